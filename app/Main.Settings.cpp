@@ -1,0 +1,193 @@
+#include "app/Main.Settings.h"
+
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace QtWebEngineCore {
+// Exported by Qt WebEngine: the body of its sub-process helper.
+Q_WEBENGINECORE_EXPORT int processMain(int argc, const char **argv);
+} // namespace QtWebEngineCore
+
+TGlobalCEFApp *GlobalCEFApp = nullptr;
+
+namespace {
+std::vector<char *> g_argv;
+
+QString OwnExecutablePath()
+{
+#ifdef Q_OS_LINUX
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!self.isEmpty())
+        return self;
+#endif
+    if (!g_argv.empty() && g_argv[0])
+        return QFileInfo(QString::fromLocal8Bit(g_argv[0])).absoluteFilePath();
+    return {};
+}
+
+QString DirFromEnvOr(const char *variable, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    return value.isEmpty() ? fallback : value;
+}
+
+void AppendChromiumFlags(const QStringList &flags)
+{
+    QStringList all = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &flag : flags) {
+        if (!all.contains(flag))
+            all.append(flag);
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", all.join(QLatin1Char(' ')).toLocal8Bit());
+}
+} // namespace
+
+TGlobalCEFApp::TGlobalCEFApp()
+    : FSubProcessEntry([](int argc, const char **argv) { return QtWebEngineCore::processMain(argc, argv); }),
+      FExpectedVersion(QStringLiteral(QTWEBENGINECORE_VERSION_STR))
+{
+}
+
+TGlobalCEFApp::~TGlobalCEFApp() = default;
+
+void TGlobalCEFApp::SetProcessArguments(int argc, char **argv)
+{
+    g_argv.assign(argv, argv + argc);
+}
+
+QStringList TGlobalCEFApp::EngineSwitches(bool sandbox)
+{
+    // A page that is never shown is treated as backgrounded and its timers
+    // are throttled; the measurement must run at full speed.
+    QStringList flags{QStringLiteral("--disable-background-timer-throttling"),
+                      QStringLiteral("--disable-renderer-backgrounding"),
+                      QStringLiteral("--disable-backgrounding-occluded-windows"),
+                      QStringLiteral("--disable-logging"),
+                      QStringLiteral("--disable-background-networking"),
+                      QStringLiteral("--disable-component-update")};
+    if (!sandbox)
+        flags.append(QStringLiteral("--no-sandbox"));
+    return flags;
+}
+
+QString TGlobalCEFApp::CheckEngineFiles() const
+{
+    QStringList missing;
+    const QString resources = DirFromEnvOr("QTWEBENGINE_RESOURCES_PATH",
+                                           QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources"));
+    for (const char *name : {"qtwebengine_resources.pak", "qtwebengine_resources_100p.pak",
+                             "qtwebengine_resources_200p.pak"}) {
+        const QString file = QDir(resources).filePath(QString::fromLatin1(name));
+        if (!QFileInfo(file).isReadable())
+            missing.append(QDir::toNativeSeparators(file));
+    }
+    const QString locales = DirFromEnvOr("QTWEBENGINE_LOCALES_PATH",
+                                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)
+                                             + QStringLiteral("/qtwebengine_locales"));
+    const QString locale = QDir(locales).filePath(QStringLiteral("en-US.pak"));
+    if (!QFileInfo(locale).isReadable())
+        missing.append(QDir::toNativeSeparators(locale));
+#ifdef Q_OS_WIN
+    // On Windows the engine's helper executable ships beside the program.
+    const QString helper = DirFromEnvOr("QTWEBENGINEPROCESS_PATH",
+                                        QFileInfo(OwnExecutablePath()).absolutePath()
+                                            + QStringLiteral("/QtWebEngineProcess.exe"));
+    if (!QFileInfo(helper).isExecutable())
+        missing.append(QDir::toNativeSeparators(helper));
+#else
+    // Elsewhere this same executable is the engine's sub-process.
+    const QString self = OwnExecutablePath();
+    if (!QFileInfo(self).isExecutable())
+        missing.append(self.isEmpty() ? QStringLiteral("the program's own executable") : self);
+#endif
+    QStringList problems;
+    if (!missing.isEmpty())
+        problems.append(QStringLiteral("Missing or unreadable engine files:\n%1").arg(missing.join(QLatin1Char('\n'))));
+    const QString runtime = QString::fromLatin1(qWebEngineVersion());
+    if (runtime != FExpectedVersion) {
+        problems.append(QStringLiteral("The browser engine is version %1 (Chromium %2); this program was built for "
+                                       "version %3.")
+                            .arg(runtime, QString::fromLatin1(qWebEngineChromiumVersion()), FExpectedVersion));
+    }
+    return problems.join(QStringLiteral("\n\n"));
+}
+
+void TGlobalCEFApp::ShowError(const QString &text) const
+{
+    std::fprintf(stderr, "Quillmar: %s\n", text.toLocal8Bit().constData());
+    if (FErrorBox) {
+        FErrorBox(text);
+        return;
+    }
+    // The engine's own box, shown before (and without) the program's
+    // application object; with no display there is only the line above.
+    int argc = 1;
+    char name[] = "quillmar";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")
+        || QGuiApplication::platformName() == QLatin1String("minimal"))
+        return;
+    QMessageBox::critical(nullptr, QStringLiteral("Quillmar"), text);
+}
+
+void TGlobalCEFApp::ConfigureEngine()
+{
+#ifdef Q_OS_UNIX
+    // Chromium cannot sandbox a process running as root.
+    FSandboxEnabled = ::geteuid() != 0;
+#endif
+#ifndef Q_OS_WIN
+    qputenv("QTWEBENGINEPROCESS_PATH", OwnExecutablePath().toLocal8Bit());
+#endif
+    if (!FSandboxEnabled)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    AppendChromiumFlags(EngineSwitches(FSandboxEnabled));
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+bool TGlobalCEFApp::StartMainProcess()
+{
+    for (const char *arg : g_argv) {
+        if (arg && qstrncmp(arg, "--type=", 7) == 0) {
+            // Started by the engine: its work runs here, and no window follows.
+            std::vector<const char *> args(g_argv.begin(), g_argv.end());
+            args.push_back(nullptr);
+            FRanSubProcess = true;
+            FSubProcessExitCode = FSubProcessEntry(int(g_argv.size()), args.data());
+            return false;
+        }
+    }
+    const QString problem = CheckEngineFiles();
+    if (!problem.isEmpty()) {
+        ShowError(problem);
+        return false;
+    }
+    ConfigureEngine();
+    return true;
+}
+
+void CreateGlobalCEFApp()
+{
+    if (!GlobalCEFApp)
+        GlobalCEFApp = new TGlobalCEFApp();
+}
+
+void DestroyGlobalCEFApp()
+{
+    delete GlobalCEFApp;
+    GlobalCEFApp = nullptr;
+}

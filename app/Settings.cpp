@@ -1,0 +1,60 @@
+#include "app/Settings.h"
+
+#include "app/BuildSettings.h"
+
+#include <QRegularExpression>
+
+namespace {
+QString Value(const char *name, const char *fallback)
+{
+    if (qEnvironmentVariableIsSet(name))
+        return qEnvironmentVariable(name);
+    return QString::fromUtf8(fallback);
+}
+} // namespace
+
+namespace Settings {
+
+QString SpeedTestUrl()
+{
+    return Value("QUILLMAR_SPEEDTEST_URL", QUILLMAR_DEFAULT_SPEEDTEST_URL);
+}
+
+QString ConnectivityUrl()
+{
+    return Value("QUILLMAR_CONNECTIVITY_URL", QUILLMAR_DEFAULT_CONNECTIVITY_URL);
+}
+
+bool IsPlainHostName(const QString &host)
+{
+    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?$"));
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    const QStringList labels = host.split(QLatin1Char('.'));
+    for (const QString &part : labels) {
+        if (!label.match(part).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+QString TargetHost()
+{
+    const QString fallback = QString::fromUtf8(QUILLMAR_DEFAULT_TARGET_HOST);
+    const QString host = Value("QUILLMAR_TARGET_HOST", QUILLMAR_DEFAULT_TARGET_HOST);
+    if (IsPlainHostName(host))
+        return host;
+    return IsPlainHostName(fallback) ? fallback : QStringLiteral("amazon.com");
+}
+
+QString HelpUrl()
+{
+    return Value("QUILLMAR_HELP_URL", QUILLMAR_DEFAULT_HELP_URL);
+}
+
+QString SiteUrl()
+{
+    return Value("QUILLMAR_SITE_URL", QUILLMAR_DEFAULT_SITE_URL);
+}
+
+} // namespace Settings

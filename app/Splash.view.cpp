@@ -1,0 +1,5 @@
+#include "app/Splash.view.h"
+
+TFormSplash *FormSplash = nullptr;
+
+TFormSplash::TFormSplash() : TForm(QStringLiteral("app/FormSplash.qml")) {}

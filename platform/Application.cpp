@@ -1,0 +1,205 @@
+#include "platform/Application.h"
+
+#include "platform/Form.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QQmlEngine>
+#include <QSemaphore>
+#include <QThread>
+
+#include <stdexcept>
+
+extern void qml_register_types_Quillmar();
+
+TApplication *Application = nullptr;
+
+struct TApplication::PendingCall
+{
+    std::function<void()> fn;
+    QSemaphore *done = nullptr; // null for Queue()
+    std::exception_ptr error;
+};
+
+TApplication::TApplication()
+{
+    Q_ASSERT(qApp);
+    static bool registered = false;
+    if (!registered) {
+        qml_register_types_Quillmar();
+        registered = true;
+    }
+    FEngine = new QQmlEngine(this);
+    FEngine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    // Release threads still waiting in Synchronize(); their work never runs.
+    {
+        QMutexLocker lock(&FPendingLock);
+        for (PendingCall *call : std::as_const(FPending)) {
+            if (call->done)
+                call->done->release();
+            else
+                delete call;
+        }
+        FPending.clear();
+    }
+    // Forms are destroyed last-created first, like an owner freeing its children.
+    while (!FForms.isEmpty())
+        delete FForms.takeLast();
+    delete FEngine;
+    FEngine = nullptr;
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::CreateForms()
+{
+    FCreatingForms = true;
+    const auto factories = std::exchange(FFormFactories, {});
+    for (const auto &factory : factories) {
+        TForm *form = factory();
+        FForms.append(form);
+        form->Load();
+        if (!FMainForm)
+            FMainForm = form;
+        Guard([form] { form->FormCreate(); });
+    }
+    FCreatingForms = false;
+    // Hand-offs requested during creation run at the next turn of the loop.
+    QMetaObject::invokeMethod(this, &TApplication::RunPendingCalls, Qt::QueuedConnection);
+}
+
+int TApplication::Run()
+{
+    CreateForms();
+    if (FMainForm && !FTerminated)
+        FMainForm->Show();
+    if (FTerminated)
+        return 0;
+    return qApp->exec();
+}
+
+void TApplication::SetMainForm(TForm *form)
+{
+    FMainForm = form;
+}
+
+void TApplication::FormDestroyed(TForm *form)
+{
+    FForms.removeAll(form);
+    if (FMainForm == form)
+        FMainForm = nullptr;
+}
+
+void TApplication::Synchronize(const std::function<void()> &fn)
+{
+    if (QThread::currentThread() == thread()) {
+        fn();
+        return;
+    }
+    QSemaphore done;
+    PendingCall call{fn, &done, nullptr};
+    {
+        QMutexLocker lock(&FPendingLock);
+        FPending.append(&call);
+    }
+    QMetaObject::invokeMethod(this, &TApplication::RunPendingCalls, Qt::QueuedConnection);
+    done.acquire();
+    if (call.error)
+        std::rethrow_exception(call.error);
+}
+
+void TApplication::Queue(const std::function<void()> &fn)
+{
+    {
+        QMutexLocker lock(&FPendingLock);
+        FPending.append(new PendingCall{fn, nullptr, nullptr});
+    }
+    QMetaObject::invokeMethod(this, &TApplication::RunPendingCalls, Qt::QueuedConnection);
+}
+
+void TApplication::RunPendingCalls()
+{
+    if (FCreatingForms || FRunningCalls)
+        return; // CreateForms() re-posts when it has finished
+    FRunningCalls = true;
+    for (;;) {
+        PendingCall *call = nullptr;
+        {
+            QMutexLocker lock(&FPendingLock);
+            if (FPending.isEmpty())
+                break;
+            call = FPending.takeFirst();
+        }
+        if (call->done) {
+            try {
+                call->fn();
+            } catch (...) {
+                call->error = std::current_exception();
+            }
+            call->done->release();
+        } else {
+            Guard(call->fn);
+            delete call;
+        }
+    }
+    FRunningCalls = false;
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Terminate()
+{
+    if (FTerminated)
+        return;
+    FTerminated = true;
+    Q_EMIT terminating();
+    // The loop ends at its next turn, so a handler still on the stack
+    // (a command's wait, say) finishes first.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+QString TApplication::ErrorBoxText(const QString &message)
+{
+    QString text = message;
+    // The toolkit adds a full stop unless the text already ends in one (or in
+    // a character ordered before it, such as "!").
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        text += QLatin1Char('.');
+    return text;
+}
+
+void TApplication::HandleException(const std::exception &e)
+{
+    const QString text = ErrorBoxText(QString::fromUtf8(e.what()));
+    if (FErrorBoxHandler) {
+        FErrorBoxHandler(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Varnhold Tools"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+void TApplication::ReportException(const std::exception &e)
+{
+    if (Application)
+        Application->HandleException(e);
+}
+
+void TApplication::ShowMessage(const QString &text)
+{
+    if (FMessageBoxHandler) {
+        FMessageBoxHandler(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Varnhold Tools"), text, QMessageBox::Ok);
+    box.exec();
+}

@@ -1,0 +1,224 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Quillmar
+
+Window {
+    id: window
+    required property TFormMain form
+
+    objectName: "FormMain"
+    title: "Varnhold Tools"
+    width: 1024
+    height: 690
+    flags: Qt.Window | Qt.FramelessWindowHint
+    visible: false
+    color: Style.windowBackground
+
+    // Everything below the title bar; the overlay is placed over it.
+    property alias contentArea: rectBackground
+
+    Rectangle {
+        id: rectStatusBar
+        objectName: "RectStatusBar"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 33
+        color: Style.black
+        border.width: 0
+        z: 2
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onPressed: window.form.FormMouseDown()
+        }
+        Text {
+            objectName: "SkLabel27"
+            x: 10
+            width: 122
+            height: 33
+            verticalAlignment: Text.AlignVCenter
+            text: "Quillmar"
+            font.family: Style.fontDin
+            font.pixelSize: 15
+            font.weight: Font.Medium
+            color: Style.white
+        }
+        Row {
+            anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+            TitleBarButton {
+                objectName: "SkSvgMinimize"
+                glyph: "\u2014"
+                accessibleName: "Minimizar"
+                onClicked: window.form.SkSvgMinimizeClick()
+            }
+            TitleBarButton {
+                objectName: "SkSvgFormResize"
+                glyph: "\u2922"
+                accessibleName: window.form.Maximized ? "Restaurar" : "Maximizar"
+                onClicked: window.form.SkSvgFormResizeClick()
+            }
+            TitleBarButton {
+                objectName: "SkSvgCloseSistem"
+                glyph: "\u2715"
+                accessibleName: "Fechar"
+                onClicked: window.form.SkSvgCloseSistemClick()
+            }
+        }
+    }
+
+    Rectangle {
+        id: rectBackground
+        objectName: "RectBackground"
+        anchors { left: parent.left; right: parent.right; top: rectStatusBar.bottom; bottom: parent.bottom }
+        color: Style.windowBackground
+        border.color: Style.black
+        border.width: 1
+
+        Rectangle {
+            id: rectangle1
+            objectName: "Rectangle1"
+            anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 1 }
+            width: 221
+            color: Style.white
+            z: 1
+
+            Item {
+                id: rectangle7
+                objectName: "Rectangle7"
+                anchors { left: parent.left; right: parent.right; top: parent.top }
+                height: 113
+                Rectangle {
+                    objectName: "Image1"
+                    anchors.centerIn: parent
+                    width: 120
+                    height: 100
+                    color: "transparent"
+                    border.color: Style.ring
+                    radius: 50
+                }
+                Rectangle {
+                    objectName: "Line15"
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                    height: 1
+                    color: Style.menuSeparator
+                    opacity: 0.1
+                }
+            }
+
+            Flickable {
+                id: vertScrollBox1
+                objectName: "VertScrollBox1"
+                anchors { left: parent.left; right: parent.right; top: rectangle7.bottom; bottom: parent.bottom }
+                contentHeight: Math.max(height, menuColumn.height + btnHelp.height + 25)
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+
+                Column {
+                    id: menuColumn
+                    y: 15
+                    width: parent.width
+                    MenuButton {
+                        objectName: "BtnHome"; width: parent.width; label: "Início"
+                        onClicked: window.form.BtnHomeClick()
+                    }
+                    MenuButton {
+                        objectName: "BtnTesteVelocidade"; width: parent.width; label: "Teste Internet"
+                        onClicked: window.form.BtnTesteVelocidadeClick()
+                    }
+                    MenuButton {
+                        objectName: "BtnInfosRede"; width: parent.width; label: "Informações de rede"
+                        onClicked: window.form.BtnInfosRedeClick()
+                    }
+                    MenuButton {
+                        objectName: "BtnOutrosTestes"; width: parent.width; label: "Outros Testes"
+                        onClicked: window.form.BtnOutrosTestesClick()
+                    }
+                    MenuButton {
+                        objectName: "BtnAjustes"; width: parent.width; label: "Ajustes"
+                        onClicked: window.form.BtnAjustesClick()
+                    }
+                }
+                MenuButton {
+                    id: btnHelp
+                    objectName: "BtnHelp"
+                    width: parent.width
+                    y: vertScrollBox1.contentHeight - height - 10
+                    label: "Ajuda"
+                    helpIcon: true
+                    separatorOnTop: true
+                    onClicked: window.form.BtnHelpClick()
+                }
+            }
+        }
+
+        Item {
+            id: tabCon
+            objectName: "TabCon"
+            anchors { left: rectangle1.right; right: parent.right; top: parent.top; bottom: parent.bottom; rightMargin: 1; bottomMargin: 1; topMargin: 1 }
+            clip: true
+
+            readonly property var pages: [tabHome, tabSpeedTest, tabNetwork]
+
+            function placePages() {
+                for (let i = 0; i < pages.length; ++i) {
+                    pages[i].x = 0
+                    pages[i].visible = (i === window.form.TabConIndex)
+                }
+            }
+            Component.onCompleted: placePages()
+            onWidthChanged: if (!slide.running) placePages()
+
+            Connections {
+                target: window.form
+                function onTabSlideRequested(from, to) {
+                    const outgoing = tabCon.pages[from]
+                    const incoming = tabCon.pages[to]
+                    const dir = to > from ? -1 : 1
+                    incoming.x = -dir * tabCon.width
+                    incoming.visible = true
+                    slideOut.target = outgoing
+                    slideOut.to = dir * tabCon.width
+                    slideIn.target = incoming
+                    slide.outgoing = outgoing
+                    slide.start()
+                }
+                function onTabConIndexChanged() {
+                    if (!slide.running && !window.form.Sliding)
+                        tabCon.placePages()
+                }
+            }
+            ParallelAnimation {
+                id: slide
+                property Item outgoing
+                NumberAnimation { id: slideOut; property: "x"; duration: window.form.SlideDuration; easing.type: Easing.Linear }
+                NumberAnimation { id: slideIn; property: "x"; to: 0; duration: window.form.SlideDuration; easing.type: Easing.Linear }
+                onFinished: {
+                    if (outgoing) outgoing.visible = false
+                    window.form.TabSlideFinished()
+                }
+            }
+
+            PageHome {
+                id: tabHome
+                objectName: "TabHome"
+                form: window.form
+                width: tabCon.width
+                height: tabCon.height
+            }
+            PageSpeedTest {
+                id: tabSpeedTest
+                objectName: "TabSpeedTest"
+                form: window.form
+                width: tabCon.width
+                height: tabCon.height
+            }
+            PageNetwork {
+                id: tabNetwork
+                objectName: "TabNetwork"
+                form: window.form
+                width: tabCon.width
+                height: tabCon.height
+            }
+        }
+    }
+}

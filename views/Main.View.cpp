@@ -1,0 +1,169 @@
+#include "views/Main.View.h"
+
+#include "app/Links.h"
+#include "platform/Application.h"
+#include "platform/ShellOpen.h"
+
+#include <QEventLoop>
+#include <QQuickWindow>
+
+TFormMain *FormMain = nullptr;
+
+namespace {
+int g_slideDuration = 300;
+}
+
+TFormMain::TFormMain() : TForm(QStringLiteral("views/FormMain.qml")), FMemoResultCMD(new TMemo(this))
+{
+    TimerGetInfoNetwork.setInterval(2000);
+    TimerProcessando.setInterval(1000);
+    connect(&TimerGetInfoNetwork, &QTimer::timeout, this, &TFormMain::TimerGetInfoNetworkTimer);
+    connect(&TimerProcessando, &QTimer::timeout, this, &TFormMain::TimerProcessandoTimer);
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::FormCreate()
+{
+    if (Window()) {
+        connect(Window(), &QWindow::windowStateChanged, this, &TFormMain::maximizedChanged);
+    }
+    // Ticks from start-up on, while the window is still hidden.
+    TimerGetInfoNetwork.start();
+}
+
+void TFormMain::FormShow() {}
+
+int TFormMain::SlideDuration()
+{
+    return g_slideDuration;
+}
+
+void TFormMain::SetSlideDuration(int ms)
+{
+    g_slideDuration = ms;
+}
+
+bool TFormMain::Maximized() const
+{
+    return WindowState() == TWindowState::wsMaximized;
+}
+
+void TFormMain::SetSkLblTitle(const QString &text)
+{
+    if (FSkLblTitle == text)
+        return;
+    FSkLblTitle = text;
+    Q_EMIT skLblTitleChanged();
+}
+
+void TFormMain::SetHeaderNetwork(const QString &namePC, const QString &nomeUser, const QString &so)
+{
+    FSkblNamePC = namePC;
+    FSklblNomeUser = nomeUser;
+    FSkLblSO2 = so;
+    Q_EMIT headerNetworkChanged();
+}
+
+void TFormMain::SetActiveTabWithTransition(TTabCon tab)
+{
+    if (FSliding || FTabConIndex == tab)
+        return;
+    const int from = FTabConIndex;
+    FSliding = true;
+    FTabConIndex = tab;
+    Q_EMIT tabConIndexChanged();
+    if (!Window() || !Window()->isVisible()) {
+        // Nothing on screen to slide.
+        FSliding = false;
+        return;
+    }
+    QEventLoop loop;
+    connect(this, &TFormMain::slideEnded, &loop, &QEventLoop::quit);
+    connect(Application, &TApplication::terminating, &loop, &QEventLoop::quit);
+    // Should the window never report the end, the handler still goes on.
+    QTimer::singleShot(SlideDuration() * 4 + 2000, &loop, &QEventLoop::quit);
+    Q_EMIT tabSlideRequested(from, tab);
+    if (FSliding)
+        loop.exec();
+    FSliding = false;
+}
+
+void TFormMain::TabSlideFinished()
+{
+    FSliding = false;
+    Q_EMIT slideEnded();
+}
+
+void TFormMain::SetSubMenu(TTabConSubMenu page)
+{
+    if (FTabConSubMenuIndex == page)
+        return;
+    FTabConSubMenuIndex = page;
+    Q_EMIT tabConSubMenuIndexChanged();
+}
+
+void TFormMain::FormMouseDown()
+{
+    if (Window())
+        Window()->startSystemMove();
+}
+
+void TFormMain::SkSvgMinimizeClick()
+{
+    SetWindowState(TWindowState::wsMinimized);
+}
+
+void TFormMain::SkSvgFormResizeClick()
+{
+    SetWindowState(Maximized() ? TWindowState::wsNormal : TWindowState::wsMaximized);
+}
+
+void TFormMain::SkSvgCloseSistemClick()
+{
+    Application->Terminate();
+}
+
+void TFormMain::BtnHomeClick()
+{
+    SetActiveTabWithTransition(TabHome);
+}
+
+void TFormMain::BtnTesteVelocidadeClick()
+{
+    SetActiveTabWithTransition(TabSpeedTest);
+}
+
+void TFormMain::BtnInfosRedeClick()
+{
+    SetActiveTabWithTransition(TabNetwork);
+    SetSubMenu(TabInfo);
+}
+
+void TFormMain::BtnOutrosTestesClick()
+{
+    SetActiveTabWithTransition(TabNetwork);
+    SetSubMenu(TabOutrosTestes);
+    FMemoResultCMD->Clear();
+}
+
+void TFormMain::BtnAjustesClick()
+{
+    SetActiveTabWithTransition(TabNetwork);
+    SetSubMenu(TabAjustes);
+    FMemoResultCMD->Clear();
+}
+
+void TFormMain::BtnHelpClick()
+{
+    ShellOpen::Open(Links::ManualUrl());
+}
+
+void TFormMain::SpeedButton1Click()
+{
+    ShellOpen::Open(Links::SiteUrl());
+}
+
+void TFormMain::TimerGetInfoNetworkTimer() {}
+
+void TFormMain::TimerProcessandoTimer() {}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/Form.h"
+#include "platform/Memo.h"
+
+#include <QTimer>
+
+// The main window: title bar, side menu, the three pages and their timers.
+class TFormMain : public TForm
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application object")
+
+    Q_PROPERTY(int TabConIndex READ TabConIndex NOTIFY tabConIndexChanged)
+    Q_PROPERTY(int TabConSubMenuIndex READ TabConSubMenuIndex NOTIFY tabConSubMenuIndexChanged)
+    Q_PROPERTY(int SlideDuration READ SlideDuration CONSTANT)
+    Q_PROPERTY(TMemo *MemoResultCMD READ MemoResultCMD CONSTANT)
+    Q_PROPERTY(bool Maximized READ Maximized NOTIFY maximizedChanged)
+    // Texts of labels that the program fills.
+    Q_PROPERTY(QString SkLblTitle READ SkLblTitle NOTIFY skLblTitleChanged)
+    Q_PROPERTY(QString SkblNamePC READ SkblNamePC NOTIFY headerNetworkChanged)
+    Q_PROPERTY(QString SklblNomeUser READ SklblNomeUser NOTIFY headerNetworkChanged)
+    Q_PROPERTY(QString SkLblSO2 READ SkLblSO2 NOTIFY headerNetworkChanged)
+
+public:
+    enum TTabCon { TabHome = 0, TabSpeedTest = 1, TabNetwork = 2 };
+    Q_ENUM(TTabCon)
+    enum TTabConSubMenu { TabInfo = 0, TabOutrosTestes = 1, TabAjustes = 2 };
+    Q_ENUM(TTabConSubMenu)
+
+    TFormMain();
+    ~TFormMain() override;
+
+    // Internet reachable when the window was first shown.
+    bool FConexaoNet = false;
+    // A change-IP command was started and the runner has not been seen idle since.
+    bool FProcessing = false;
+
+    QTimer TimerGetInfoNetwork;
+    QTimer TimerProcessando;
+
+    int TabConIndex() const { return FTabConIndex; }
+    int TabConSubMenuIndex() const { return FTabConSubMenuIndex; }
+    bool Maximized() const;
+    TMemo *MemoResultCMD() const { return FMemoResultCMD; }
+
+    QString SkLblTitle() const { return FSkLblTitle; }
+    void SetSkLblTitle(const QString &text);
+    QString SkblNamePC() const { return FSkblNamePC; }
+    QString SklblNomeUser() const { return FSklblNomeUser; }
+    QString SkLblSO2() const { return FSkLblSO2; }
+    void SetHeaderNetwork(const QString &namePC, const QString &nomeUser, const QString &so);
+
+    // Slide duration of the page control, in ms; tests may shorten it.
+    static int SlideDuration();
+    static void SetSlideDuration(int ms);
+
+    // Goes to a page with the slide and returns when the slide has finished;
+    // messages keep being handled meanwhile. Nothing happens when the page is
+    // already shown or another slide is running.
+    void SetActiveTabWithTransition(TTabCon tab);
+    bool Sliding() const { return FSliding; }
+
+    void FormCreate() override;
+    void FormShow() override;
+
+public Q_SLOTS:
+    void FormMouseDown();
+    void SkSvgMinimizeClick();
+    void SkSvgFormResizeClick();
+    void SkSvgCloseSistemClick();
+    void BtnHomeClick();
+    void BtnTesteVelocidadeClick();
+    void BtnInfosRedeClick();
+    void BtnOutrosTestesClick();
+    void BtnAjustesClick();
+    void BtnHelpClick();
+    void SpeedButton1Click();
+    void TimerGetInfoNetworkTimer();
+    void TimerProcessandoTimer();
+
+    // Reported by the window when the page slide has ended.
+    void TabSlideFinished();
+
+Q_SIGNALS:
+    void tabConIndexChanged();
+    void tabConSubMenuIndexChanged();
+    void maximizedChanged();
+    void skLblTitleChanged();
+    void headerNetworkChanged();
+    // Asks the window to slide from one page to another.
+    void tabSlideRequested(int from, int to);
+    void slideEnded();
+
+private:
+    void SetSubMenu(TTabConSubMenu page);
+
+    TMemo *FMemoResultCMD;
+    int FTabConIndex = TabHome;
+    int FTabConSubMenuIndex = TabInfo;
+    bool FSliding = false;
+    QString FSkLblTitle = QStringLiteral("Teste de Velocidade");
+    QString FSkblNamePC = QStringLiteral("Carregando...");
+    QString FSklblNomeUser = QStringLiteral("Carregando...");
+    QString FSkLblSO2 = QStringLiteral("Carregando...");
+};
+
+extern TFormMain *FormMain;

@@ -1,0 +1,7 @@
+#include "views/Widgets.View.h"
+
+TFormWidgets *FormWidgets = nullptr;
+
+TFormWidgets::TFormWidgets() : TForm(QStringLiteral("views/FormWidgets.qml")) {}
+
+TFormWidgets::~TFormWidgets() = default;
