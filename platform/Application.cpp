@@ -91,6 +91,8 @@ void TApplication::SetMainForm(TForm *form)
 void TApplication::FormDestroyed(TForm *form)
 {
     FForms.removeAll(form);
+    if (const auto clear = FFormReferences.take(form))
+        clear();
     if (FMainForm == form)
         FMainForm = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <functional>
@@ -26,8 +27,10 @@ public:
     template <class T>
     void CreateForm(T *&reference)
     {
-        FFormFactories.append([&reference]() -> TForm * {
+        FFormFactories.append([this, &reference]() -> TForm * {
             reference = new T();
+            // The global reference is cleared when the form goes.
+            FFormReferences.insert(reference, [&reference] { reference = nullptr; });
             return reference;
         });
     }
@@ -89,6 +92,7 @@ private:
 
     QList<std::function<TForm *()>> FFormFactories;
     QList<TForm *> FForms;
+    QHash<TForm *, std::function<void()>> FFormReferences;
     TForm *FMainForm = nullptr;
     QQmlEngine *FEngine = nullptr;
     bool FTerminated = false;

@@ -1,0 +1,137 @@
+// The engine object decides, before any UI exists, between a sub-process run,
+// an unusable engine and an ordinary start.
+#include "app/Main.Settings.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TestEngine : public QObject
+{
+    Q_OBJECT
+
+    static void SetArgs(std::initializer_list<const char *> args)
+    {
+        static std::vector<QByteArray> storage;
+        static std::vector<char *> argv;
+        storage.assign(args.begin(), args.end());
+        argv.clear();
+        for (auto &a : storage)
+            argv.push_back(a.data());
+        TGlobalCEFApp::SetProcessArguments(int(argv.size()), argv.data());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        qunsetenv("QTWEBENGINE_RESOURCES_PATH");
+        qunsetenv("QTWEBENGINE_LOCALES_PATH");
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        qunsetenv("QTWEBENGINEPROCESS_PATH");
+    }
+
+    void subProcessRunsInsideTheCallAndCreatesNoWindow()
+    {
+        SetArgs({"quillmar", "--type=renderer", "--lang=pt-BR"});
+        TGlobalCEFApp app;
+        QStringList seen;
+        bool errorShown = false;
+        app.SetSubProcessEntry([&](int argc, const char **argv) {
+            for (int i = 0; i < argc; ++i)
+                seen << QString::fromLatin1(argv[i]);
+            return 7;
+        });
+        app.SetErrorBox([&](const QString &) { errorShown = true; });
+        QVERIFY(!app.StartMainProcess());
+        QCOMPARE(seen, (QStringList{"quillmar", "--type=renderer", "--lang=pt-BR"}));
+        QVERIFY(app.RanSubProcess());
+        QCOMPARE(app.SubProcessExitCode(), 7);
+        QVERIFY(!errorShown);
+        QVERIFY(!QCoreApplication::instance());
+    }
+
+    void unusableEngineNamesWhatIsMissing_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("resources") << "QTWEBENGINE_RESOURCES_PATH" << "qtwebengine_resources.pak";
+        QTest::newRow("locales") << "QTWEBENGINE_LOCALES_PATH" << "en-US.pak";
+    }
+    void unusableEngineNamesWhatIsMissing()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QString, expected);
+        QTemporaryDir empty;
+        qputenv(variable.toLatin1(), empty.path().toLocal8Bit());
+        SetArgs({"quillmar"});
+        TGlobalCEFApp app;
+        QString shown;
+        bool subProcess = false;
+        app.SetErrorBox([&](const QString &text) { shown = text; });
+        app.SetSubProcessEntry([&](int, const char **) { subProcess = true; return 0; });
+        QVERIFY(!app.StartMainProcess());
+        QVERIFY(!subProcess);
+        QVERIFY2(shown.contains(expected), qPrintable(shown));
+        QVERIFY(shown.contains(empty.path()));
+        QVERIFY(!QCoreApplication::instance());
+    }
+
+    void otherEngineVersionIsRefused()
+    {
+        SetArgs({"quillmar"});
+        TGlobalCEFApp app;
+        QString shown;
+        app.SetErrorBox([&](const QString &text) { shown = text; });
+        app.SetExpectedEngineVersion(QStringLiteral("5.15.99"));
+        QVERIFY(!app.StartMainProcess());
+        QVERIFY2(shown.contains("5.15.99") && shown.contains("Chromium"), qPrintable(shown));
+    }
+
+    void ordinaryStartSetsTheEngineUp()
+    {
+        SetArgs({"quillmar"});
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--some-flag");
+        TGlobalCEFApp app;
+        bool errorShown = false;
+        app.SetErrorBox([&](const QString &) { errorShown = true; });
+        QVERIFY(app.StartMainProcess());
+        QVERIFY(!errorShown);
+        QVERIFY(!app.RanSubProcess());
+        // This same executable serves as the engine's sub-process.
+        QCOMPARE(qEnvironmentVariable("QTWEBENGINEPROCESS_PATH"),
+                 QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+        const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(' ');
+        QVERIFY(flags.contains("--some-flag"));
+        QVERIFY(flags.contains("--disable-background-timer-throttling"));
+        QVERIFY(flags.contains("--disable-renderer-backgrounding"));
+        QVERIFY(flags.contains("--disable-logging"));
+        // The sandbox goes off only where Chromium cannot run it: as root.
+        const bool root = ::geteuid() == 0;
+        QCOMPARE(app.SandboxEnabled(), !root);
+        QCOMPARE(flags.contains("--no-sandbox"), root);
+        QCOMPARE(qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") == "1", root);
+    }
+
+    // The real program with its engine files gone: an error, no window, a
+    // failing exit code.
+    void programEndsWhenEngineFilesAreMissing()
+    {
+        QTemporaryDir empty;
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QTWEBENGINE_RESOURCES_PATH", empty.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(QUILLMAR_APP_PATH), {});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(program.readAllStandardError().contains("qtwebengine_resources.pak"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestEngine)
+#include "tst_engine.moc"

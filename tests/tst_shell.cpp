@@ -1,0 +1,318 @@
+// Start-up order, the hand-over from the splash to the main window, window
+// roles, and the main window's navigation, window commands and links.
+#include "app/Settings.h"
+#include "app/Splash.view.h"
+#include "platform/Application.h"
+#include "platform/ShellOpen.h"
+#include "views/Brawser.View.h"
+#include "views/Main.View.h"
+#include "views/Widgets.View.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTcpServer>
+#include <QtTest>
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TApplication> app;
+    QStringList errors;
+    QStringList messages;
+
+    void StartProgram()
+    {
+        app = std::make_unique<TApplication>();
+        app->SetErrorBoxHandler([this](const QString &t) { errors << t; });
+        app->SetMessageBoxHandler([this](const QString &t) { messages << t; });
+        app->CreateForm(FormSplash);
+        app->CreateForm(FormBrowser);
+        app->CreateForm(FormMain);
+        app->CreateForm(FormWidgets);
+        app->CreateForms();
+        app->MainForm()->Show();
+    }
+
+    void HandOver()
+    {
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain->Visible(), 15000);
+        QVERIFY(QTest::qWaitForWindowExposed(FormMain->Window()));
+    }
+
+    QQuickItem *Item(TForm *form, const char *name)
+    {
+        auto *item = form->Window()->findChild<QQuickItem *>(QString::fromLatin1(name));
+        if (!item)
+            qWarning("no item %s", name);
+        return item;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Offline: nothing listens on this port, so the start-up needs no page.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        qputenv("QUILLMAR_CONNECTIVITY_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port) + "/generate_204");
+        TFormMain::SetSlideDuration(60);
+    }
+
+    void cleanup()
+    {
+        app.reset();
+        ShellOpen::SetHandler({});
+        errors.clear();
+        messages.clear();
+        qunsetenv("QUILLMAR_HELP_URL");
+        qunsetenv("QUILLMAR_SITE_URL");
+    }
+
+    void formsAreCreatedInOrderAndTheSplashComesFirst()
+    {
+        StartProgram();
+        QCOMPARE(app->Forms().size(), 4);
+        QCOMPARE(app->Forms().at(0), FormSplash);
+        QCOMPARE(app->Forms().at(1), FormBrowser);
+        QCOMPARE(app->Forms().at(2), FormMain);
+        QCOMPARE(app->Forms().at(3), FormWidgets);
+        QCOMPARE(app->MainForm(), FormSplash);
+        QVERIFY(FormSplash->Visible());
+        QVERIFY(!FormMain->Visible());
+        QVERIFY(!FormBrowser->Visible());
+        QCOMPARE(FormSplash->Window()->size(), QSize(635, 396));
+        QCOMPARE(FormSplash->Window()->title(), QStringLiteral("Quillmar"));
+        // The main window's info timer ticks from creation on, the processing timer waits.
+        QVERIFY(FormMain->TimerGetInfoNetwork.isActive());
+        QVERIFY(!FormMain->TimerProcessando.isActive());
+    }
+
+    void handOverShowsTheMainWindowAndHidesTheSplash()
+    {
+        HandOver();
+        QVERIFY(!FormBrowser); // freed, and the global reference cleared
+        QCOMPARE(app->MainForm(), FormMain);
+        QVERIFY(!FormSplash->Visible()); // hidden, not destroyed
+        QVERIFY(app->Forms().contains(FormSplash));
+        QVERIFY(!app->Terminated());
+        QCOMPARE(FormMain->Window()->title(), QStringLiteral("Varnhold Tools"));
+        QCOMPARE(FormMain->Window()->size(), QSize(1024, 690));
+        const QRect screen = FormMain->Window()->screen()->availableGeometry();
+        const QPoint centre = FormMain->Window()->geometry().center();
+        QVERIFY2((centre - screen.center()).manhattanLength() <= 4, "main window centred on the screen");
+        QCOMPARE(FormMain->TabConIndex(), int(TFormMain::TabHome));
+        QCOMPARE(FormMain->TabConSubMenuIndex(), int(TFormMain::TabInfo));
+        QVERIFY(!FormMain->FProcessing);
+    }
+
+    void closingWindowsByRole()
+    {
+        HandOver();
+        // Closing a window that is not the main window only hides it.
+        FormSplash->Window()->close();
+        QVERIFY(!app->Terminated());
+        QVERIFY(app->Forms().contains(FormSplash));
+        // The system close of the main window ends the program.
+        FormMain->Window()->close();
+        QVERIFY(app->Terminated());
+    }
+
+    void closingTheSplashBeforeTheHandOverEndsTheProgram()
+    {
+        StartProgram();
+        FormSplash->Window()->close();
+        QVERIFY(app->Terminated());
+    }
+
+    void closeIconTerminatesAtOnce()
+    {
+        HandOver();
+        FormMain->SkSvgCloseSistemClick();
+        QVERIFY(app->Terminated());
+    }
+
+    void maximiseAndRestore()
+    {
+        HandOver();
+        const QRect normal = FormMain->Window()->geometry();
+        FormMain->SkSvgFormResizeClick();
+        QTRY_VERIFY(FormMain->Maximized());
+        FormMain->SkSvgFormResizeClick();
+        QTRY_VERIFY(!FormMain->Maximized());
+        QTRY_COMPARE(FormMain->Window()->geometry(), normal);
+    }
+
+    void sideMenuPages_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("subPage");
+        QTest::addColumn<bool>("clearsPanel");
+        QTest::newRow("Início") << "BtnHome" << int(TFormMain::TabHome) << int(TFormMain::TabInfo) << false;
+        QTest::newRow("Teste Internet") << "BtnTesteVelocidade" << int(TFormMain::TabSpeedTest) << int(TFormMain::TabInfo) << false;
+        QTest::newRow("Informações de rede") << "BtnInfosRede" << int(TFormMain::TabNetwork) << int(TFormMain::TabInfo) << false;
+        QTest::newRow("Outros Testes") << "BtnOutrosTestes" << int(TFormMain::TabNetwork) << int(TFormMain::TabOutrosTestes) << true;
+        QTest::newRow("Ajustes") << "BtnAjustes" << int(TFormMain::TabNetwork) << int(TFormMain::TabAjustes) << true;
+    }
+    void sideMenuPages()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, page);
+        QFETCH(int, subPage);
+        QFETCH(bool, clearsPanel);
+        HandOver();
+        FormMain->MemoResultCMD()->Append(QStringLiteral("earlier output"));
+        // Clicked through the window, like a user.
+        QQuickItem *btn = Item(FormMain, button.toLatin1().constData());
+        QVERIFY(btn);
+        QVERIFY(QMetaObject::invokeMethod(btn, "clicked"));
+        QTRY_COMPARE(FormMain->TabConIndex(), page);
+        QTRY_VERIFY(!FormMain->Sliding());
+        QCOMPARE(FormMain->TabConSubMenuIndex(), subPage);
+        QCOMPARE(FormMain->MemoResultCMD()->Lines().isEmpty(), clearsPanel);
+        // The page shown is the one the control says, in place.
+        const char *names[] = {"TabHome", "TabSpeedTest", "TabNetwork"};
+        for (int i = 0; i < 3; ++i) {
+            QQuickItem *p = Item(FormMain, names[i]);
+            QCOMPARE(p->isVisible(), i == page);
+        }
+        QCOMPARE(Item(FormMain, names[page])->x(), 0.0);
+    }
+
+    void slideWaitsAndKeepsHandlingMessages()
+    {
+        TFormMain::SetSlideDuration(400);
+        HandOver();
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(20);
+        FormMain->BtnOutrosTestesClick();
+        TFormMain::SetSlideDuration(60);
+        // The handler returned only once the slide had ended ...
+        QVERIFY(!Item(FormMain, "TabHome")->isVisible());
+        QCOMPARE(Item(FormMain, "TabNetwork")->x(), 0.0);
+        // ... and the timers kept ticking meanwhile.
+        QVERIFY(ticks >= 2);
+        QCOMPARE(FormMain->TabConSubMenuIndex(), int(TFormMain::TabOutrosTestes));
+    }
+
+    void samePageAgainStillSelectsSubPageAndClears()
+    {
+        HandOver();
+        FormMain->BtnAjustesClick();
+        QCOMPARE(FormMain->TabConIndex(), int(TFormMain::TabNetwork));
+        FormMain->MemoResultCMD()->Append(QStringLiteral("output"));
+        FormMain->BtnInfosRedeClick();
+        QCOMPARE(FormMain->TabConSubMenuIndex(), int(TFormMain::TabInfo));
+        QCOMPARE(FormMain->MemoResultCMD()->Lines(), QStringList{"output"});
+        FormMain->BtnOutrosTestesClick();
+        QCOMPARE(FormMain->TabConSubMenuIndex(), int(TFormMain::TabOutrosTestes));
+        QVERIFY(FormMain->MemoResultCMD()->Lines().isEmpty());
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("expected"); // empty: the installed page (or nothing found)
+        QTest::newRow("https address") << "https://help.example.test/base/quillmar-manual/" << "https://help.example.test/base/quillmar-manual/";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("file address refused") << "file:///etc/passwd" << "";
+        QTest::newRow("plain http refused") << "http://help.example.test/" << "";
+    }
+    void links()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, expected);
+        qputenv("QUILLMAR_HELP_URL", setting.toUtf8());
+        qputenv("QUILLMAR_SITE_URL", setting.toUtf8());
+        HandOver();
+        QList<QUrl> opened;
+        ShellOpen::SetHandler([&](const QUrl &u) { opened << u; });
+        FormMain->BtnHelpClick();
+        FormMain->SpeedButton1Click();
+        QCOMPARE(opened.size(), 2);
+        for (const QUrl &u : opened) {
+            if (!expected.isEmpty())
+                QCOMPARE(u.toString(), expected);
+            else
+                QVERIFY2(u.isEmpty() || u.isLocalFile(), qPrintable(u.toString()));
+        }
+    }
+
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("adds the stop") << "Serviço de área de transferência não disponível" << "Serviço de área de transferência não disponível.";
+        QTest::newRow("keeps an existing stop") << "Done." << "Done.";
+        QTest::newRow("after !") << "Aguarde!!" << "Aguarde!!";
+        QTest::newRow("empty") << "" << "";
+    }
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(TApplication::ErrorBoxText(message), shown);
+    }
+
+    void escapingErrorsReachTheErrorBox()
+    {
+        StartProgram();
+        TApplication::Guard([] { throw std::runtime_error("Access denied"); });
+        QCOMPARE(errors, QStringList{"Access denied."});
+    }
+
+    void synchronizeRunsOnTheUiThreadAndWaits()
+    {
+        StartProgram();
+        QThread *uiThread = QThread::currentThread();
+        QThread *ranOn = nullptr;
+        bool finishedBeforeReturn = false;
+        std::atomic<bool> done{false};
+        QThread *worker = QThread::create([&] {
+            bool ran = false;
+            Application->Synchronize([&] {
+                ranOn = QThread::currentThread();
+                ran = true;
+            });
+            finishedBeforeReturn = ran;
+            done = true;
+        });
+        worker->start();
+        QTRY_VERIFY(done.load());
+        worker->wait();
+        delete worker;
+        QCOMPARE(ranOn, uiThread);
+        QVERIFY(finishedBeforeReturn);
+    }
+
+    void targetHostMustBeAPlainName_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("host") << "example.org" << "example.org";
+        QTest::newRow("single label") << "localhost" << "localhost";
+        QTest::newRow("option") << "-oProxyCommand=x" << "amazon.com";
+        QTest::newRow("two words") << "example.org -c 100000" << "amazon.com";
+        QTest::newRow("shell") << "a.com;reboot" << "amazon.com";
+        QTest::newRow("trailing hyphen") << "bad-.com" << "amazon.com";
+        QTest::newRow("empty") << "" << "amazon.com";
+    }
+    void targetHostMustBeAPlainName()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, used);
+        qputenv("QUILLMAR_TARGET_HOST", value.toUtf8());
+        QCOMPARE(Settings::TargetHost(), used);
+        qunsetenv("QUILLMAR_TARGET_HOST");
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
