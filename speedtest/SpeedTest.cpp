@@ -8,6 +8,11 @@
 #include <QCoreApplication>
 #include <QThread>
 
+TSpeedTestData TSpeedTest::ExtractSpeedTestData(const QString &AHTMLContent)
+{
+    return ExtractSpeedTestDataFrom(AHTMLContent);
+}
+
 void TSpeedTest::CloseBrowser()
 {
     QThread *worker = QThread::create([] { Application->Synchronize(&TSpeedTest::CloseBrowserBody); });

@@ -1,11 +1,22 @@
 #pragma once
 
+#include "speedtest/SpeedTestData.h"
+
+#include <QString>
+
 // The speed measurement: the stored reading, its replay, and the hand-over
 // from the splash to the main window once the reading is taken.
 class TSpeedTest
 {
 public:
     TSpeedTest() = delete;
+
+    // The current measurement: empty until the measurement browser stores
+    // the one reading of the run. Read it with FSpeedTestData.load() (or ->).
+    inline static TPublishedSpeedTestData FSpeedTestData;
+
+    // Reads the measurement out of the page's HTML; stores nothing.
+    static TSpeedTestData ExtractSpeedTestData(const QString &AHTMLContent);
 
     // Returns at once; a short-lived worker thread runs the hand-over on the
     // UI thread.

@@ -1,0 +1,261 @@
+#include "helpers/Helpers.HelpsAll.h"
+
+#include "tools/LoopbackHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+const QByteArray NoContent = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+
+// Writes the pieces one after another, each after its own delay.
+void WriteInPieces(QTcpSocket *socket, QList<QByteArray> pieces, int delayMs)
+{
+    auto *timer = new QTimer(socket);
+    timer->setInterval(delayMs);
+    auto queue = std::make_shared<QList<QByteArray>>(std::move(pieces));
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, queue] {
+        socket->write(queue->takeFirst());
+        socket->flush();
+        if (queue->isEmpty()) {
+            timer->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    timer->start();
+}
+
+// The behaviours a test can ask for, chosen by the request path.
+void Route(const TLoopbackRequest &request, QTcpSocket *socket)
+{
+    const QByteArray path = request.path;
+    if (path == "/generate_204") {
+        TLoopbackHttpServer::Answer(socket, NoContent);
+    } else if (path.startsWith("/status/")) {
+        const int code = path.mid(8).toInt();
+        TLoopbackHttpServer::Answer(socket, TLoopbackHttpServer::Status(code, "Status", {}, "body"));
+    } else if (path.startsWith("/hop/")) {
+        // /hop/N redirects N more times, then answers 204.
+        const int left = path.mid(5).toInt();
+        if (left == 0)
+            TLoopbackHttpServer::Answer(socket, NoContent);
+        else
+            TLoopbackHttpServer::Answer(
+                socket, TLoopbackHttpServer::Status(301, "Moved Permanently",
+                                                    "Location: /hop/" + QByteArray::number(left - 1) + "\r\n"));
+    } else if (path == "/portal") {
+        TLoopbackHttpServer::Answer(socket, TLoopbackHttpServer::Status(302, "Found", "Location: /status/200\r\n"));
+    } else if (path == "/silent") {
+        // Accepts, reads the request and never says a word.
+    } else if (path == "/trickle") {
+        // A valid status line, then header bytes one at a time, forever.
+        socket->write("HTTP/1.1 204 No Content\r\n");
+        auto *timer = new QTimer(socket);
+        auto position = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, position] {
+            static const QByteArray line = "X-Wait: 1\r\n";
+            socket->write(line.mid(*position % line.size(), 1));
+            socket->flush();
+            ++*position;
+        });
+        timer->start(50);
+    } else if (path == "/pieces") {
+        WriteInPieces(socket, {"HTTP/1.1 2", "04 No Con", "tent\r\nConnection: cl", "ose\r\n\r\n"}, 250);
+    } else if (path == "/late") {
+        QTimer::singleShot(1500, socket, [socket] { TLoopbackHttpServer::Answer(socket, NoContent); });
+    } else if (path == "/garbage") {
+        TLoopbackHttpServer::Answer(socket, QByteArray("\x16\x03\x01\x00\xff nonsense\r\n\r\n", 19));
+    } else if (path == "/hangup") {
+        socket->disconnectFromHost();
+    } else {
+        TLoopbackHttpServer::Answer(socket, TLoopbackHttpServer::Status(404, "Not Found"));
+    }
+}
+
+qint64 TimedCheck(bool *result)
+{
+    QElapsedTimer clock;
+    clock.start();
+    *result = THelpsAll::CheckInternet();
+    return clock.elapsed();
+}
+
+} // namespace
+
+class TestConnectivity : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TLoopbackHttpServer> FServer;
+
+    void PointAt(const QByteArray &url) { qputenv("QUILLMAR_CONNECTIVITY_URL", url); }
+
+private slots:
+    void initTestCase()
+    {
+        // A proxy from the environment would take loopback requests elsewhere.
+        for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY", "HTTPS_PROXY"})
+            qunsetenv(name);
+    }
+
+    void init() { FServer = std::make_unique<TLoopbackHttpServer>(&Route); }
+    void cleanup() { FServer.reset(); }
+
+    void finalStatusDecides_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("204") << QByteArray("/generate_204") << true;
+        QTest::newRow("200 (captive portal page)") << QByteArray("/status/200") << false;
+        QTest::newRow("404") << QByteArray("/status/404") << false;
+        QTest::newRow("500") << QByteArray("/status/500") << false;
+        QTest::newRow("one redirect to 204") << QByteArray("/hop/1") << true;
+        QTest::newRow("five redirects to 204") << QByteArray("/hop/5") << true;
+        QTest::newRow("six redirects") << QByteArray("/hop/6") << false;
+        QTest::newRow("redirect to a 200 page") << QByteArray("/portal") << false;
+        QTest::newRow("204 sent in slow pieces") << QByteArray("/pieces") << true;
+        QTest::newRow("garbage instead of HTTP") << QByteArray("/garbage") << false;
+        QTest::newRow("hang-up without answer") << QByteArray("/hangup") << false;
+    }
+
+    void finalStatusDecides()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, online);
+        PointAt(FServer->Url(path));
+        QCOMPARE(THelpsAll::CheckInternet(), online);
+    }
+
+    void everyHopIsOneHead()
+    {
+        PointAt(FServer->Url("/hop/3"));
+        QVERIFY(THelpsAll::CheckInternet());
+        const QList<TLoopbackRequest> requests = FServer->Requests();
+        QCOMPARE(requests.size(), 4);
+        for (int i = 0; i < requests.size(); ++i) {
+            QCOMPARE(requests[i].method, QByteArray("HEAD"));
+            QCOMPARE(requests[i].path, "/hop/" + QByteArray::number(3 - i));
+            QVERIFY(!requests[i].head.toLower().contains("content-length"));
+        }
+    }
+
+    void twoCallsMakeTwoRequests()
+    {
+        PointAt(FServer->Url("/generate_204"));
+        QVERIFY(THelpsAll::CheckInternet());
+        QVERIFY(THelpsAll::CheckInternet());
+        QCOMPARE(FServer->Requests().size(), 2);
+        QCOMPARE(FServer->Connections(), 2);
+    }
+
+    void refusedConnectionIsOfflineAtOnce()
+    {
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            port = probe.serverPort();
+        }
+        PointAt("http://127.0.0.1:" + QByteArray::number(port) + "/generate_204");
+        bool online = true;
+        const qint64 elapsed = TimedCheck(&online);
+        QVERIFY(!online);
+        QVERIFY2(elapsed < 1500, QByteArray::number(elapsed));
+    }
+
+    void malformedAddressIsOffline()
+    {
+        PointAt("http://[::1/generate_204");
+        QVERIFY(!THelpsAll::CheckInternet());
+        PointAt("file:///etc/hostname");
+        QVERIFY(!THelpsAll::CheckInternet());
+    }
+
+    // Peers that never complete an answer: the limits end the wait. The bound
+    // is the outer limit, not a speed target.
+    void stalledPeerIsOfflineWithinLimits_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("accepts and never answers") << QByteArray("/silent");
+        QTest::newRow("headers byte by byte forever") << QByteArray("/trickle");
+    }
+
+    void stalledPeerIsOfflineWithinLimits()
+    {
+        QFETCH(QByteArray, path);
+        PointAt(FServer->Url(path));
+        bool online = true;
+        const qint64 elapsed = TimedCheck(&online);
+        QVERIFY(!online);
+        QVERIFY2(elapsed >= 1500 && elapsed <= 4500, QByteArray::number(elapsed));
+        QCOMPARE(FServer->Requests().size(), 1);
+    }
+
+    // A listener whose queue is full drops new SYNs, so the connection never
+    // completes; the connect limit ends the wait.
+    void connectionThatNeverCompletesIsOffline()
+    {
+        TLoopbackHttpServer server(&Route, 0);
+        server.PauseAccepting();
+        QTcpSocket filler;
+        filler.connectToHost(QHostAddress::LocalHost, server.Port());
+        QVERIFY(filler.waitForConnected(2000));
+        PointAt(server.Url("/generate_204"));
+        bool online = true;
+        const qint64 elapsed = TimedCheck(&online);
+        QVERIFY(!online);
+        QVERIFY2(elapsed >= 1500 && elapsed <= 4500, QByteArray::number(elapsed));
+        QCOMPARE(server.Requests().size(), 0);
+    }
+
+    // A slow connection (about 1 s) followed by a slow answer (1.5 s) stays
+    // within both limits: the response limit counts from the connection.
+    void responseLimitStartsAtConnection()
+    {
+        TLoopbackHttpServer server(&Route, 0);
+        server.PauseAccepting();
+        QTcpSocket filler;
+        filler.connectToHost(QHostAddress::LocalHost, server.Port());
+        QVERIFY(filler.waitForConnected(2000));
+        std::thread opener([&server] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            server.ResumeAccepting();
+        });
+        PointAt(server.Url("/late"));
+        bool online = false;
+        const qint64 elapsed = TimedCheck(&online);
+        opener.join();
+        // Guard on the set-up itself: the whole exchange must outlast one limit.
+        QVERIFY2(elapsed > THelpsAll::ResponseTimeoutMs, QByteArray::number(elapsed));
+        QVERIFY(online);
+    }
+
+    void benchmarkOnline()
+    {
+        PointAt(FServer->Url("/generate_204"));
+        QBENCHMARK
+        {
+            THelpsAll::CheckInternet();
+        }
+    }
+
+    void benchmarkSilentPeer()
+    {
+        PointAt(FServer->Url("/silent"));
+        QBENCHMARK_ONCE
+        {
+            THelpsAll::CheckInternet();
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnectivity)
+#include "tst_connectivity.moc"
