@@ -1,0 +1,130 @@
+// A stand-in command for tests: writes the bytes it is told to, sleeps, and
+// exits with a given code. Arguments run in order:
+//   --hex HEX         write the bytes given as hex digits to standard output
+//   --text TEXT       write TEXT to standard output
+//   --line TEXT       write TEXT and a line feed to standard output
+//   --err-line TEXT   write TEXT and a line feed to standard error
+//   --sleep-ms N      sleep N milliseconds
+//   --flood N         write N numbered lines of 60 bytes each (line feed included)
+//   --probe-stdin MS  write "stdin: open pipe" when standard input is a pipe
+//                     that gives neither data nor end of file within MS ms,
+//                     else "stdin: <what it is>"
+//   --exit N          exit with code N (default 0) once everything has run
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+void Write(FILE *stream, const std::string &bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string FromHex(const char *hex)
+{
+    std::string out;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) {
+        const int hi = HexDigit(hex[i]);
+        const int lo = HexDigit(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            break;
+        out.push_back(char(hi * 16 + lo));
+    }
+    return out;
+}
+
+void Flood(long count)
+{
+    static const char filler[] = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string block;
+    block.reserve(64 * 1024);
+    char head[32];
+    for (long i = 1; i <= count; ++i) {
+        const int n = std::snprintf(head, sizeof head, "flood %08ld ", i);
+        block.append(head, size_t(n));
+        block.append(filler, size_t(59 - n));
+        block.push_back('\n');
+        if (block.size() >= 60 * 1000) {
+            Write(stdout, block);
+            block.clear();
+        }
+    }
+    Write(stdout, block);
+}
+
+std::string ProbeStdin(int waitMs)
+{
+#ifdef _WIN32
+    (void)waitMs;
+    return "stdin: unknown";
+#else
+    struct stat st = {};
+    if (fstat(0, &st) != 0)
+        return "stdin: closed";
+    if (!S_ISFIFO(st.st_mode))
+        return "stdin: not a pipe";
+    pollfd p = {0, POLLIN, 0};
+    const int ready = poll(&p, 1, waitMs);
+    if (ready == 0)
+        return "stdin: open pipe";
+    return (p.revents & POLLHUP) ? "stdin: pipe at end" : "stdin: pipe with data";
+#endif
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int exitCode = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!value) {
+            std::fprintf(stderr, "emit: %s needs a value\n", arg);
+            return 64;
+        }
+        ++i;
+        if (!std::strcmp(arg, "--hex"))
+            Write(stdout, FromHex(value));
+        else if (!std::strcmp(arg, "--text"))
+            Write(stdout, value);
+        else if (!std::strcmp(arg, "--line"))
+            Write(stdout, std::string(value) + "\n");
+        else if (!std::strcmp(arg, "--err-line"))
+            Write(stderr, std::string(value) + "\n");
+        else if (!std::strcmp(arg, "--sleep-ms"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(value)));
+        else if (!std::strcmp(arg, "--flood"))
+            Flood(std::atol(value));
+        else if (!std::strcmp(arg, "--probe-stdin"))
+            Write(stdout, ProbeStdin(std::atoi(value)) + "\n");
+        else if (!std::strcmp(arg, "--exit"))
+            exitCode = std::atoi(value);
+        else {
+            std::fprintf(stderr, "emit: unknown argument %s\n", arg);
+            return 64;
+        }
+    }
+    return exitCode;
+}

@@ -1,0 +1,441 @@
+// The network catalogue as data: command tables, elevated scripts, and the
+// machine identity's pure parts (version naming, name limits, os-release).
+#include "network/FMX.Windows.DeviceInfo.h"
+#include "network/Network.Settings.h"
+
+#include <QtTest>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+using TOSVersion = TWindowsInfoProvider::TOSVersion;
+using TRegistryVersion = TWindowsInfoProvider::TRegistryVersion;
+
+Q_DECLARE_METATYPE(TNetworkType)
+Q_DECLARE_METATYPE(TOSVersion)
+Q_DECLARE_METATYPE(TRegistryVersion)
+
+class TstCatalogue : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void actionOrdinals();
+    void commandTables_data();
+    void commandTables();
+    void defaultTableFollowsTargetHost();
+    void commandTableSeam();
+    void scripts_data();
+    void scripts();
+    void scriptTrailingSpaces();
+    void windowsName_data();
+    void windowsName();
+    void registryRefinement_data();
+    void registryRefinement();
+    void nameLimits_data();
+    void nameLimits();
+    void osReleaseName_data();
+    void osReleaseName();
+    void identityOfThisMachine();
+};
+
+void TstCatalogue::actionOrdinals()
+{
+    // The ordinals are part of the action's identity; the first, the last
+    // and the ones around the inert member pin the whole order.
+    QCOMPARE(int(ntComputerInfo), 0);
+    QCOMPARE(int(ntTraceRoute), 3);
+    QCOMPARE(int(ntLinkQualityTest), 4);
+    QCOMPARE(int(ntChangeIP), 5);
+    QCOMPARE(int(ntClearDNS), 7);
+    QCOMPARE(int(ntTestWMIRepo), 8);
+    QCOMPARE(int(ntResetNetbios), 10);
+    QCOMPARE(int(ntValidateRestoreSystemFiles), 13);
+    QCOMPARE(NetworkTypeCount, 14);
+
+    int direct = 0;
+    int elevated = 0;
+    for (int i = 0; i < NetworkTypeCount; ++i) {
+        const auto action = TNetworkType(i);
+        QVERIFY(!(TNetwork_Settings::IsDirectCommand(action) && TNetwork_Settings::IsElevatedScript(action)));
+        direct += TNetwork_Settings::IsDirectCommand(action);
+        elevated += TNetwork_Settings::IsElevatedScript(action);
+        QCOMPARE(TNetwork_Settings::ElevatedScript(action).isEmpty(), !TNetwork_Settings::IsElevatedScript(action));
+    }
+    QCOMPARE(direct, 7);
+    QCOMPARE(elevated, 6);
+    QVERIFY(!TNetwork_Settings::IsDirectCommand(ntLinkQualityTest));
+    QVERIFY(!TNetwork_Settings::IsElevatedScript(ntLinkQualityTest));
+}
+
+void TstCatalogue::commandTables_data()
+{
+    QTest::addColumn<TNetworkType>("action");
+    QTest::addColumn<QString>("windows");
+    QTest::addColumn<QString>("linuxLine");
+    QTest::newRow("ntComputerInfo") << ntComputerInfo << "netsh interface ip show config" << "ip address show";
+    QTest::newRow("ntShowArpTable") << ntShowArpTable << "arp -a" << "ip neighbour show";
+    QTest::newRow("ntPingTest") << ntPingTest << "ping host.example" << "ping -c 4 host.example";
+    QTest::newRow("ntTraceRoute") << ntTraceRoute << "tracert host.example" << "tracepath host.example";
+    QTest::newRow("ntChangeIP") << ntChangeIP << "netsh interface ip reset"
+                                << "pkexec systemctl restart NetworkManager";
+    QTest::newRow("ntResetTCPStack") << ntResetTCPStack << "netsh int ip reset" << "pkexec sysctl --system";
+    QTest::newRow("ntClearDNS") << ntClearDNS << "ipconfig /flushdns" << "resolvectl flush-caches";
+}
+
+void TstCatalogue::commandTables()
+{
+    QFETCH(TNetworkType, action);
+    QFETCH(QString, windows);
+    QFETCH(QString, linuxLine);
+    const TCommandTable win = TNetwork_Settings::WindowsCommands(QStringLiteral("host.example"));
+    const TCommandTable lin = TNetwork_Settings::LinuxCommands(QStringLiteral("host.example"));
+    QCOMPARE(win.size(), size_t(7));
+    QCOMPARE(lin.size(), size_t(7));
+    QVERIFY(win.count(action));
+    QCOMPARE(win.at(action), windows);
+    QCOMPARE(lin.at(action), linuxLine);
+}
+
+void TstCatalogue::defaultTableFollowsTargetHost()
+{
+#ifdef Q_OS_WIN
+    const auto platformTable = &TNetwork_Settings::WindowsCommands;
+#else
+    const auto platformTable = &TNetwork_Settings::LinuxCommands;
+#endif
+    const QByteArray saved = qgetenv("QUILLMAR_TARGET_HOST");
+    const bool had = qEnvironmentVariableIsSet("QUILLMAR_TARGET_HOST");
+
+    qputenv("QUILLMAR_TARGET_HOST", "mirror.example.org");
+    QCOMPARE(TNetwork_Settings::DefaultCommands(), platformTable(QStringLiteral("mirror.example.org")));
+
+    // Anything that is not a plain host name must never reach a command line.
+    qputenv("QUILLMAR_TARGET_HOST", "-f example.org");
+    const TCommandTable refused = TNetwork_Settings::DefaultCommands();
+    QVERIFY(!refused.at(ntPingTest).contains(QLatin1String("-f example.org")));
+    QCOMPARE(refused, platformTable(QStringLiteral("amazon.com")));
+
+    if (had)
+        qputenv("QUILLMAR_TARGET_HOST", saved);
+    else
+        qunsetenv("QUILLMAR_TARGET_HOST");
+}
+
+void TstCatalogue::commandTableSeam()
+{
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntPingTest, QStringLiteral("harmless")}});
+    QCOMPARE(TNetwork_Settings::CommandTable().size(), size_t(1));
+    QCOMPARE(TNetwork_Settings::CommandTable().at(ntPingTest), QStringLiteral("harmless"));
+    TNetwork_Settings::SetCommandTable(std::nullopt);
+    QCOMPARE(TNetwork_Settings::CommandTable(), TNetwork_Settings::DefaultCommands());
+}
+
+void TstCatalogue::scripts_data()
+{
+    QTest::addColumn<TNetworkType>("action");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("ntTestWMIRepo") << ntTestWMIRepo << QStringList{
+        QStringLiteral("winmgmt/verifyrepository"),
+        QStringLiteral("echo."),
+        QStringLiteral("echo    Se estiver consistente não é necessario executar a reparacao"),
+        QStringLiteral("echo.")
+    };
+    QTest::newRow("ntRepairWMIRepo") << ntRepairWMIRepo << QStringList{
+        QStringLiteral("sc config winmgmt start= disabled"),
+        QStringLiteral("net stop winmgmt"),
+        QStringLiteral(R"(Winmgmt /salvagerepository %windir%\System32\wbem)"),
+        QStringLiteral(R"(Winmgmt /resetrepository %windir%\System32\wbem)"),
+        QStringLiteral("sc config winmgmt start= auto")
+    };
+    QTest::newRow("ntResetNetbios") << ntResetNetbios << QStringList{
+        QStringLiteral("nbtstat -RR"),
+        QStringLiteral("ipconfig /renew"),
+        QStringLiteral("netsh winsock reset")
+    };
+    QTest::newRow("ntResetNetworkComponents") << ntResetNetworkComponents << QStringList{
+        QStringLiteral("ipconfig /release"),
+        QStringLiteral("ipconfig /renew"),
+        QStringLiteral("arp -d *"),
+        QStringLiteral("nbtstat -R"),
+        QStringLiteral("ipconfig /flushdns"),
+        QStringLiteral("ipconfig /registerdns"),
+        QStringLiteral("netsh interface ip delete arpcache"),
+        QStringLiteral("netsh advfirewall reset"),
+        QStringLiteral("netsh branchcache reset"),
+        QStringLiteral(R"(netsh int ip reset c:\resetlog.txt)"),
+        QStringLiteral("netsh int ipv4 reset"),
+        QStringLiteral("netsh int ipv6 reset"),
+        QStringLiteral("netsh winsock reset catalog"),
+        QStringLiteral("netsh winsock reset all"),
+        QStringLiteral("netsh int ip reset all"),
+        QStringLiteral("netsh int ip reset"),
+        QStringLiteral("echo."),
+        QStringLiteral("echo              Requer reinicialização para validação"),
+        QStringLiteral("echo.")
+    };
+    QTest::newRow("ntRestoreWindowsUpdate") << ntRestoreWindowsUpdate << QStringList{
+        QStringLiteral("net stop bits"),
+        QStringLiteral("net stop wuauserv"),
+        QStringLiteral("net stop Cryptsvc"),
+        QStringLiteral("net stop msiserver"),
+        QStringLiteral(R"(ren %windir%\SoftwareDistribution sd.old)"),
+        QStringLiteral(R"(ren %windir%\system32\catroot2 catroot2.old)"),
+        QStringLiteral(R"(regsvr32 c:\windows\system32\actxprxy.dll /s)"),
+        QStringLiteral(R"(regsvr32 c:\windows\system32\jscript.dll /s)"),
+        QStringLiteral(R"(regsvr32 c:\windows\system32\mshtml.dll /s)"),
+        QStringLiteral(R"(regsvr32 c:\windows\system32\msjava.dll /s)"),
+        QStringLiteral(R"(regsvr32 c:\windows\system32\msxml.dll /s)"),
+        QStringLiteral(R"(regsvr32 c:\windows\system32\shdocvw.dll /s)"),
+        QStringLiteral(R"(regsvr32 c:\windows\system32\vbscript.dll /s)"),
+        QStringLiteral("regsvr32 cryptdlg.dll /s"),
+        QStringLiteral("regsvr32 dssenh.dll /s"),
+        QStringLiteral("regsvr32 gpkcsp.dll /s"),
+        QStringLiteral("regsvr32 Initpki.dll /s"),
+        QStringLiteral("regsvr32 jscript.dll /s"),
+        QStringLiteral("regsvr32 Mshtml.dll /s"),
+        QStringLiteral("regsvr32 Msjava.dll /s"),
+        QStringLiteral("regsvr32 Mssip32.dll /s"),
+        QStringLiteral("regsvr32 msxml.dll /s"),
+        QStringLiteral("regsvr32 msxml2.dll /s"),
+        QStringLiteral("regsvr32 msxml3.dll /s"),
+        QStringLiteral("REGSVR32 MUCLTUI.DLL /s"),
+        QStringLiteral("REGSVR32 MUWEB.DLL /s"),
+        QStringLiteral("regsvr32 Oleaut32.dll /s"),
+        QStringLiteral("REGSVR32 QMGR.DLL /s"),
+        QStringLiteral("REGSVR32 QMGRPRXY.DLL /s"),
+        QStringLiteral("regsvr32 rsaenh.dll /s"),
+        QStringLiteral("regsvr32 sccbase.dll /s"),
+        QStringLiteral("regsvr32 Shdocvw.dll /s"),
+        QStringLiteral("regsvr32 shell32.dll /s"),
+        QStringLiteral("regsvr32 slbcsp.dll /s"),
+        QStringLiteral("regsvr32 Softpub.dll /s"),
+        QStringLiteral("regsvr32 softpub.dll /s"),
+        QStringLiteral("regsvr32 Urlmon.dll /s"),
+        QStringLiteral("regsvr32 wintrust.dll /s "),
+        QStringLiteral("regsvr32 wuapi.dll /s"),
+        QStringLiteral("regsvr32 wuapi.dll /s"),
+        QStringLiteral("regsvr32 wuaueng.dll /s"),
+        QStringLiteral("regsvr32 wuaueng1.dll /s"),
+        QStringLiteral("regsvr32 wuaueng1.dll /s"),
+        QStringLiteral("regsvr32 wuaueng1.dll /s"),
+        QStringLiteral("regsvr32 wucltui.dll /s"),
+        QStringLiteral("regsvr32 wucltui.dll /s"),
+        QStringLiteral("REGSVR32 WUCLTUX.DLL /s"),
+        QStringLiteral("regsvr32 wups.dll /s"),
+        QStringLiteral("regsvr32 wups.dll /s "),
+        QStringLiteral("regsvr32 wups2.dll /s "),
+        QStringLiteral("regsvr32 wuweb.dll /s"),
+        QStringLiteral("regsvr32 wuweb.dll /s"),
+        QStringLiteral("REGSVR32 WUWEBV.DLL /S"),
+        QStringLiteral("regsvr32 Actxprxy.dll /s"),
+        QStringLiteral("regsvr32 atl.dll /s"),
+        QStringLiteral("regsvr32 Browseui.dll /s"),
+        QStringLiteral("net start bits"),
+        QStringLiteral("net start msiserver"),
+        QStringLiteral("net start wuauserv"),
+        QStringLiteral("net start Cryptsvc")
+    };
+    QTest::newRow("ntValidateRestoreSystemFiles") << ntValidateRestoreSystemFiles << QStringList{
+        QStringLiteral("sfc /scannow"),
+        QStringLiteral("echo."),
+        QStringLiteral("echo              Requer reinicialização para validação"),
+        QStringLiteral("echo.")
+    };
+}
+
+void TstCatalogue::scripts()
+{
+    QFETCH(TNetworkType, action);
+    QFETCH(QStringList, lines);
+    const QStringList actual = TNetwork_Settings::ElevatedScript(action);
+    for (qsizetype i = 0; i < qMin(actual.size(), lines.size()); ++i)
+        QVERIFY2(actual[i] == lines[i], qPrintable(QStringLiteral("line %1: [%2] != [%3]").arg(i + 1).arg(actual[i], lines[i])));
+    QCOMPARE(actual.size(), lines.size());
+}
+
+void TstCatalogue::scriptTrailingSpaces()
+{
+    // Lines 38, 49 and 50 of the Windows Update script end in a space; no
+    // other script line does.
+    for (int i = ntTestWMIRepo; i <= ntValidateRestoreSystemFiles; ++i) {
+        const QStringList lines = TNetwork_Settings::ElevatedScript(TNetworkType(i));
+        QList<int> trailing;
+        for (qsizetype n = 0; n < lines.size(); ++n)
+            if (lines[n].endsWith(QLatin1Char(' ')))
+                trailing.append(int(n + 1));
+        const QList<int> expected = i == ntRestoreWindowsUpdate ? QList<int>({38, 49, 50}) : QList<int>();
+        QCOMPARE(trailing, expected);
+    }
+}
+
+static TOSVersion V(int major, int minor, int build, bool workstation, bool x64 = false, bool r2 = false)
+{
+    TOSVersion v;
+    v.Major = major;
+    v.Minor = minor;
+    v.Build = build;
+    v.Workstation = workstation;
+    v.X64 = x64;
+    v.R2 = r2;
+    return v;
+}
+
+void TstCatalogue::windowsName_data()
+{
+    QTest::addColumn<TOSVersion>("version");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("5.0") << V(5, 0, 2195, true) << "Windows 2000";
+    QTest::newRow("5.0 server") << V(5, 0, 2195, false) << "Windows 2000";
+    QTest::newRow("5.1") << V(5, 1, 2600, true) << "Windows XP";
+    QTest::newRow("5.2 workstation x64") << V(5, 2, 3790, true, true) << "Windows XP";
+    QTest::newRow("5.2 workstation x64 R2 flag") << V(5, 2, 3790, true, true, true) << "Windows XP";
+    QTest::newRow("5.2 server R2") << V(5, 2, 3790, false, true, true) << "Windows Server 2003 R2";
+    QTest::newRow("5.2 workstation x86 R2") << V(5, 2, 3790, true, false, true) << "Windows Server 2003 R2";
+    QTest::newRow("5.2 server") << V(5, 2, 3790, false, true) << "Windows Server 2003";
+    QTest::newRow("5.2 workstation x86") << V(5, 2, 3790, true) << "Windows Server 2003";
+    QTest::newRow("6.0 ws") << V(6, 0, 6002, true) << "Windows Vista";
+    QTest::newRow("6.0 server") << V(6, 0, 6002, false) << "Windows Server 2008";
+    QTest::newRow("6.1 ws") << V(6, 1, 7601, true) << "Windows 7";
+    QTest::newRow("6.1 server") << V(6, 1, 7601, false) << "Windows Server 2008 R2";
+    QTest::newRow("6.2 ws") << V(6, 2, 9200, true) << "Windows 8";
+    QTest::newRow("6.2 server") << V(6, 2, 9200, false) << "Windows Server 2012";
+    QTest::newRow("6.3 ws") << V(6, 3, 9600, true) << "Windows 8.1";
+    QTest::newRow("6.3 server") << V(6, 3, 9600, false) << "Windows Server 2012 R2";
+    QTest::newRow("10 ws 19045") << V(10, 0, 19045, true) << "Windows 10";
+    QTest::newRow("10 ws 21999") << V(10, 0, 21999, true) << "Windows 10";
+    QTest::newRow("10 ws 22000") << V(10, 0, 22000, true) << "Windows 11";
+    QTest::newRow("10 ws 26100") << V(10, 0, 26100, true) << "Windows 11";
+    QTest::newRow("10 server 14393") << V(10, 0, 14393, false) << "Windows Server 2016";
+    QTest::newRow("10 server 17762") << V(10, 0, 17762, false) << "Windows Server 2016";
+    QTest::newRow("10 server 17763") << V(10, 0, 17763, false) << "Windows Server 2019";
+    QTest::newRow("10 server 20347") << V(10, 0, 20347, false) << "Windows Server 2019";
+    QTest::newRow("10 server 20348") << V(10, 0, 20348, false) << "Windows Server 2022";
+    QTest::newRow("10 server 26100") << V(10, 0, 26100, false) << "Windows Server 2022";
+    QTest::newRow("4.0") << V(4, 0, 1381, true) << "Windows";
+    QTest::newRow("6.4") << V(6, 4, 9800, true) << "Windows";
+    QTest::newRow("10.1") << V(10, 1, 22000, true) << "Windows";
+    QTest::newRow("11.0") << V(11, 0, 30000, true) << "Windows";
+}
+
+void TstCatalogue::windowsName()
+{
+    QFETCH(TOSVersion, version);
+    QFETCH(QString, name);
+    QCOMPARE(TWindowsInfoProvider::WindowsName(version), name);
+}
+
+static TRegistryVersion R(std::optional<quint32> major, std::optional<quint32> minor, std::optional<QString> current,
+                          std::optional<QString> build, std::optional<QString> buildNumber)
+{
+    TRegistryVersion r;
+    r.CurrentMajorVersionNumber = major;
+    r.CurrentMinorVersionNumber = minor;
+    r.CurrentVersion = std::move(current);
+    r.CurrentBuild = std::move(build);
+    r.CurrentBuildNumber = std::move(buildNumber);
+    return r;
+}
+
+void TstCatalogue::registryRefinement_data()
+{
+    QTest::addColumn<TRegistryVersion>("registry");
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("build");
+    QTest::addColumn<QString>("name");
+    // The query reports 6.2 build 9200 (what an unmanifested program sees).
+    QTest::newRow("dwords win11") << R(10, 0, QStringLiteral("6.3"), QStringLiteral("22631"), QStringLiteral("22631"))
+                                  << 10 << 0 << 22631 << "Windows 11";
+    QTest::newRow("dwords win10") << R(10, 0, QStringLiteral("6.3"), QStringLiteral("19045"), std::nullopt) << 10 << 0
+                                  << 19045 << "Windows 10";
+    QTest::newRow("string version 6.3") << R(std::nullopt, std::nullopt, QStringLiteral("6.3"),
+                                             QStringLiteral("9600"), std::nullopt)
+                                        << 6 << 3 << 9600 << "Windows 8.1";
+    QTest::newRow("string version of three parts ignored")
+        << R(std::nullopt, std::nullopt, QStringLiteral("6.3.1"), QStringLiteral("9600"), std::nullopt) << 6 << 2
+        << 9600 << "Windows 8";
+    QTest::newRow("string version part not a number")
+        << R(std::nullopt, std::nullopt, QStringLiteral("x.3"), std::nullopt, std::nullopt) << 6 << 3 << 9200
+        << "Windows 8.1";
+    QTest::newRow("build from CurrentBuildNumber")
+        << R(10, 0, std::nullopt, QStringLiteral("abc"), QStringLiteral("22000")) << 10 << 0 << 22000 << "Windows 11";
+    QTest::newRow("no build values") << R(10, 0, std::nullopt, std::nullopt, std::nullopt) << 10 << 0 << 9200
+                                     << "Windows 10";
+    QTest::newRow("nothing in the registry") << R(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)
+                                             << 6 << 2 << 9200 << "Windows 8";
+}
+
+void TstCatalogue::registryRefinement()
+{
+    QFETCH(TRegistryVersion, registry);
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, build);
+    QFETCH(QString, name);
+    const TOSVersion v = TWindowsInfoProvider::ApplyRegistry(V(6, 2, 9200, true), registry);
+    QCOMPARE(v.Major, major);
+    QCOMPARE(v.Minor, minor);
+    QCOMPARE(v.Build, build);
+    QCOMPARE(TWindowsInfoProvider::WindowsName(v), name);
+}
+
+void TstCatalogue::nameLimits_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("computer name of 15") << 15 << int(TWindowsInfoProvider::ComputerNameCapacity) << true;
+    QTest::newRow("computer name of 16") << 16 << int(TWindowsInfoProvider::ComputerNameCapacity) << false;
+    QTest::newRow("user name of 255") << 255 << int(TWindowsInfoProvider::UserNameCapacity) << true;
+    QTest::newRow("user name of 256") << 256 << int(TWindowsInfoProvider::UserNameCapacity) << false;
+    QTest::newRow("empty") << 0 << int(TWindowsInfoProvider::UserNameCapacity) << false;
+}
+
+void TstCatalogue::nameLimits()
+{
+    QFETCH(int, length);
+    QFETCH(int, capacity);
+    QFETCH(bool, fits);
+    const QString name(length, QLatin1Char('n'));
+    QCOMPARE(TWindowsInfoProvider::NameThatFits(name, capacity), fits ? name : QStringLiteral("Desconhecido"));
+}
+
+void TstCatalogue::osReleaseName_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("debian") << QByteArray("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n")
+                            << "Debian GNU/Linux 12 (bookworm)";
+    QTest::newRow("pretty after name") << QByteArray("NAME=Fedora\nPRETTY_NAME='Fedora Linux 40'\n")
+                                       << "Fedora Linux 40";
+    QTest::newRow("only name") << QByteArray("ID=arch\nNAME=\"Arch Linux\"\n") << "Arch Linux";
+    QTest::newRow("escapes") << QByteArray("PRETTY_NAME=\"Say \\\"hi\\\" OS\"\n") << "Say \"hi\" OS";
+    QTest::newRow("utf-8") << QByteArray("PRETTY_NAME=\"Sistema \xc3\xa9\"\n") << QString::fromUtf8("Sistema é");
+    QTest::newRow("empty pretty falls back") << QByteArray("PRETTY_NAME=\"\"\nNAME=Alpine\n") << "Alpine";
+    QTest::newRow("nothing") << QByteArray("ID=x\n") << QString();
+}
+
+void TstCatalogue::osReleaseName()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, name);
+    QCOMPARE(TWindowsInfoProvider::OsReleaseName(file), name);
+}
+
+void TstCatalogue::identityOfThisMachine()
+{
+    const QString version = TWindowsInfoProvider::GetWindowsVersion();
+    QVERIFY(!version.isEmpty());
+    QCOMPARE(TWindowsInfoProvider::GetWindowsVersion(), version);
+#ifndef Q_OS_WIN
+    char host[256] = {};
+    QCOMPARE(::gethostname(host, sizeof host - 1), 0);
+    QCOMPARE(TWindowsInfoProvider::GetComputerName(), QString::fromLocal8Bit(host));
+    QVERIFY(!TWindowsInfoProvider::GetUserName().isEmpty());
+    QVERIFY(TWindowsInfoProvider::GetUserName() != QStringLiteral("Desconhecido"));
+#endif
+}
+
+QTEST_GUILESS_MAIN(TstCatalogue)
+#include "tst_catalogue.moc"

@@ -1,0 +1,490 @@
+// The command runner and its byte-to-line assembler. The commands run are the
+// `emit` helper, which prints given bytes, sleeps and exits as told.
+#include "platform/LineAssembler.h"
+#include "platform/RunProcess.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QtTest>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString EmitPath()
+{
+    QString path = QStringLiteral(QUILLMAR_TEST_TOOLS_DIR "/emit");
+#ifdef Q_OS_WIN
+    path += QStringLiteral(".exe");
+#endif
+    return path;
+}
+
+// A command line for the helper; arguments holding white space are quoted.
+QString Emit(const QStringList &args)
+{
+    QStringList parts{QLatin1Char('"') + EmitPath() + QLatin1Char('"')};
+    for (const QString &a : args) {
+        const bool quote = a.isEmpty() || std::any_of(a.begin(), a.end(), [](QChar ch) { return ch.isSpace(); });
+        parts << (quote ? QLatin1Char('"') + a + QLatin1Char('"') : a);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+bool ProcessExists(qint64 pid)
+{
+#ifndef _WIN32
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+#else
+    Q_UNUSED(pid);
+    return false;
+#endif
+}
+
+// Records what a runner delivers and in which state.
+struct TCollector
+{
+    QStringList lines;
+    bool offUiThread = false;
+    bool notRunningAtDelivery = false;
+    QObject *wrongSender = nullptr;
+
+    void Attach(TRunProcess *runner)
+    {
+        runner->SetOnProcessOutput([this, runner](QObject *sender, const QString &output) {
+            lines << output;
+            if (QThread::currentThread() != qApp->thread())
+                offUiThread = true;
+            if (!runner->IsRunning())
+                notRunningAtDelivery = true;
+            if (sender != runner)
+                wrongSender = sender;
+        });
+    }
+};
+
+} // namespace
+
+class TstRunner : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void assemble_data();
+    void assemble();
+    void assembleByteColumns();
+
+    void freshRunnerIsIdle();
+    void linesInOrderOnUiThread();
+    void outputAcrossPauses();
+    void standardErrorMerged();
+    void exitCode_data();
+    void exitCode();
+    void invalidUtf8Replaced();
+    void noShell();
+    void standardInputIsAnOpenPipe();
+    void timeoutLeavesCommandRunning();
+    void noTimeLimit();
+    void waitHandlesEventsWithoutSpinning();
+    void commandNotStartable_data();
+    void commandNotStartable();
+    void runnerRunsOneCommand();
+    void destroyWhileRunningEndsCommand();
+    void destroyFromInsideWait();
+    void destroyFromOutputHandler();
+    void showCommandInLog_data();
+    void showCommandInLog();
+    void floodArrivesWholeAndInOrder();
+};
+
+void TstRunner::assemble_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QStringList>("lines");    // delivered while the output runs
+    QTest::addColumn<QStringList>("atTheEnd"); // delivered when the output ends
+
+    const QString r(QChar(0xFFFD));
+    auto row = [](const char *name, QByteArrayList pieces, QStringList lines, QStringList end = {}) {
+        QTest::newRow(name) << pieces << lines << end;
+    };
+    row("plain lines", {"one\ntwo\n"}, {"one", "two"});
+    row("CR overwrites the start", {"abc\rX\n"}, {"Xbc"});
+    row("progress counter", {"  5%\r 50%\r100%\n"}, {"100%"});
+    row("tab at column 0", {"\tx\n"}, {"        x"});
+    row("tab at column 3 is still eight", {"abc\tx\n"}, {"abc        x"});
+    row("tab overwrites after CR", {"abcdefghijk\r\tX\n"}, {"        Xjk"});
+    row("backspace", {"ab\bX\n"}, {"aX"});
+    row("backspace at column 0", {"\b\bab\n"}, {"ab"});
+    row("backspace stops at column 0", {"a\b\b\bX\n"}, {"X"});
+    row("backspace leaves the text", {"abc\b\b\n"}, {"abc"});
+    row("NUL and BEL are spaces", {QByteArray("a\0b\ac\n", 6)}, {"a b c"});
+    row("blank lines dropped", {"one\n\n\n two\n\n"}, {"one", " two"});
+    row("CR LF endings", {"one\r\ntwo\r\n\r\n"}, {"one", "two"});
+    row("a line of spaces is a line", {"   \n"}, {"   "});
+    row("other control bytes kept", {"a\x1b[1mb\n"}, {"a\x1b[1mb"});
+    row("markup is text", {"<b>bold</b>\n"}, {"<b>bold</b>"});
+    row("piece ends inside a line", {"ab", "c\nd", "e\n"}, {"abc", "de"});
+    row("piece ends inside CR LF", {"one\r", "\ntwo\r", "\n"}, {"one", "two"});
+    row("piece ends inside a tab run", {"a\t", "b\n"}, {"a        b"});
+    row("utf-8 split inside a character", {"caf\xc3", "\xa9\n"}, {QString::fromUtf8("café")});
+    row("backspace removes a whole character", {"caf\xc3\xa9\bE\n"}, {"cafE"});
+    row("CR overwrite by characters", {"\xc3\xa7\xc3\xa3o\rX\n"}, {QString::fromUtf8("Xão")});
+    row("four-byte character", {"\xf0\x9f\x98\x80!\n"}, {QString::fromUtf8("\xf0\x9f\x98\x80!")});
+    row("invalid byte replaced", {"a\xff" "b\n"}, {"a" + r + "b"});
+    row("truncated character replaced per byte", {"a\xe2\x82" "b\n"}, {"a" + r + r + "b"});
+    row("overlong form replaced", {"\xc0\xaf\n"}, {r + r});
+    row("encoded surrogate replaced", {"\xed\xa0\x80\n"}, {r + r + r});
+    row("line feed inside a character", {"a\xc3\nb\n"}, {"a" + r, "b"});
+    row("last line without line feed", {"one\ntwo"}, {"one"}, {"two"});
+    row("last line after CR", {"abc\rX"}, {}, {"Xbc"});
+    row("unfinished character at the end", {"a\xc3"}, {}, {"a" + r});
+    row("nothing pending at the end", {"one\n"}, {"one"});
+    row("only a CR at the end", {"one\n\r"}, {"one"});
+    row("empty output", {}, {});
+}
+
+void TstRunner::assemble()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, atTheEnd);
+
+    // As given, then one byte at a time: the split never matters.
+    for (const bool byteByByte : {false, true}) {
+        TLineAssembler assembler;
+        QStringList got;
+        for (const QByteArray &piece : pieces) {
+            if (byteByByte) {
+                for (char c : piece)
+                    got << assembler.Feed(QByteArrayView(&c, 1));
+            } else {
+                got << assembler.Feed(piece);
+            }
+        }
+        QCOMPARE(got, lines);
+        QCOMPARE(assembler.Finish(), atTheEnd);
+    }
+}
+
+void TstRunner::assembleByteColumns()
+{
+    // With a code-page decoder a column is one byte, whatever the bytes mean.
+    TLineAssembler assembler([](QByteArrayView bytes) { return QString::fromLatin1(bytes); });
+    QCOMPARE(assembler.Feed("caf\xe9\bE\n\xc3\xa9\r\n"), (QStringList{"cafE", QString::fromLatin1("\xc3\xa9")}));
+    QCOMPARE(assembler.Feed(QByteArray("a\tb\0\n", 5)), QStringList{"a        b "});
+    QCOMPARE(assembler.Feed("tail"), QStringList{});
+    QCOMPARE(assembler.Finish(), QStringList{"tail"});
+}
+
+void TstRunner::freshRunnerIsIdle()
+{
+    TRunProcess runner;
+    QVERIFY(!runner.IsRunning());
+    QCOMPARE(runner.ProcessId(), 0);
+    QVERIFY(!runner.Ended());
+}
+
+void TstRunner::linesInOrderOnUiThread()
+{
+    TRunProcess runner;
+    TCollector c;
+    c.Attach(&runner);
+    runner.SetCommandLine(Emit({"--text", "one\n\n\ttwo\r\n", "--sleep-ms", "50", "--text", "three"}));
+    QCOMPARE(runner.RunAndWait(10000), 0);
+    QCOMPARE(c.lines, (QStringList{"one", "        two", "three"}));
+    QVERIFY(!c.offUiThread);
+    QVERIFY2(!c.notRunningAtDelivery, "IsRunning must stay true until every line is delivered");
+    QCOMPARE(c.wrongSender, nullptr);
+    QVERIFY(!runner.IsRunning());
+    QVERIFY(runner.Ended());
+    QCOMPARE(runner.ExitCode(), 0);
+}
+
+void TstRunner::outputAcrossPauses()
+{
+    TRunProcess runner;
+    TCollector c;
+    c.Attach(&runner);
+    runner.SetCommandLine(Emit({"--text", "ab", "--sleep-ms", "150", "--text", "c\r", "--sleep-ms", "150", "--text",
+                                "X\n", "--line", "next"}));
+    QCOMPARE(runner.RunAndWait(10000), 0);
+    QCOMPARE(c.lines, (QStringList{"Xbc", "next"}));
+}
+
+void TstRunner::standardErrorMerged()
+{
+    TRunProcess runner;
+    TCollector c;
+    c.Attach(&runner);
+    runner.SetCommandLine(Emit({"--line", "out 1", "--err-line", "err 1", "--line", "out 2", "--err-line", "err 2"}));
+    QCOMPARE(runner.RunAndWait(10000), 0);
+    QCOMPARE(c.lines, (QStringList{"out 1", "err 1", "out 2", "err 2"}));
+}
+
+void TstRunner::exitCode_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("0") << 0;
+    QTest::newRow("1") << 1;
+    QTest::newRow("255") << 255;
+}
+
+void TstRunner::exitCode()
+{
+    QFETCH(int, code);
+    TRunProcess runner;
+    runner.SetCommandLine(Emit({"--err-line", "failure text", "--exit", QString::number(code)}));
+    // The wait's result says only whether the run ended.
+    QCOMPARE(runner.RunAndWait(10000), 0);
+    QCOMPARE(runner.ExitCode(), code);
+    QVERIFY(!runner.Crashed());
+}
+
+void TstRunner::invalidUtf8Replaced()
+{
+    TRunProcess runner;
+    TCollector c;
+    c.Attach(&runner);
+    runner.SetCommandLine(Emit({"--hex", "41ff42c3a90a" "6fc3"}));
+    QCOMPARE(runner.RunAndWait(10000), 0);
+    const QString r(QChar(0xFFFD));
+#ifdef Q_OS_WIN
+    QCOMPARE(c.lines.size(), 2);
+#else
+    QCOMPARE(c.lines, (QStringList{"A" + r + QString::fromUtf8("Bé"), "o" + r}));
+#endif
+}
+
+void TstRunner::noShell()
+{
+    // Shell syntax reaches the program as plain text.
+    TRunProcess runner;
+    TCollector c;
+    c.Attach(&runner);
+    runner.SetCommandLine(EmitPath() + QStringLiteral(" --line $HOME;echo|cat>x --line \"a  b\" --line *"));
+    QCOMPARE(runner.RunAndWait(10000), 0);
+    QCOMPARE(c.lines, (QStringList{"$HOME;echo|cat>x", "a  b", "*"}));
+}
+
+void TstRunner::standardInputIsAnOpenPipe()
+{
+#ifdef Q_OS_WIN
+    QSKIP("probed on POSIX only");
+#endif
+    TRunProcess runner;
+    TCollector c;
+    c.Attach(&runner);
+    runner.SetCommandLine(Emit({"--probe-stdin", "300"}));
+    QCOMPARE(runner.RunAndWait(10000), 0);
+    QCOMPARE(c.lines, QStringList{"stdin: open pipe"});
+}
+
+void TstRunner::timeoutLeavesCommandRunning()
+{
+    TRunProcess runner;
+    TCollector c;
+    c.Attach(&runner);
+    QSignalSpy ended(&runner, &TRunProcess::ended);
+    runner.SetCommandLine(Emit({"--line", "early", "--sleep-ms", "1500", "--line", "late", "--exit", "4"}));
+    QCOMPARE(runner.RunAndWait(300), 1);
+    QVERIFY(runner.IsRunning());
+    QVERIFY(ProcessExists(runner.ProcessId()) || QSysInfo::productType() == QLatin1String("windows"));
+    QTRY_COMPARE_WITH_TIMEOUT(c.lines, QStringList{"early"}, 5000);
+
+    // The command goes on and its later lines still arrive.
+    QVERIFY(ended.wait(10000));
+    QCOMPARE(c.lines, (QStringList{"early", "late"}));
+    QVERIFY(!runner.IsRunning());
+    QCOMPARE(runner.ExitCode(), 4);
+    QVERIFY(!c.notRunningAtDelivery);
+}
+
+void TstRunner::noTimeLimit()
+{
+    TRunProcess runner;
+    runner.SetCommandLine(Emit({"--sleep-ms", "400"}));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(runner.RunAndWait(0), 0);
+    QVERIFY(clock.elapsed() >= 350);
+}
+
+void TstRunner::waitHandlesEventsWithoutSpinning()
+{
+    // The wait is an event loop: timers tick inside it, and it sleeps between
+    // events instead of polling.
+    TRunProcess runner;
+    runner.SetCommandLine(Emit({"--sleep-ms", "800"}));
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(20);
+#ifndef _WIN32
+    rusage before = {};
+    ::getrusage(RUSAGE_SELF, &before);
+#endif
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(runner.RunAndWait(10000), 0);
+    const qint64 wall = clock.elapsed();
+    QVERIFY2(ticks >= 10, qPrintable(QStringLiteral("only %1 timer ticks inside the wait").arg(ticks)));
+#ifndef _WIN32
+    rusage after = {};
+    ::getrusage(RUSAGE_SELF, &after);
+    auto ms = [](const timeval &t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    const qint64 cpu = ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime);
+    QVERIFY2(cpu * 2 < wall, qPrintable(QStringLiteral("%1 ms of CPU in a %2 ms wait").arg(cpu).arg(wall)));
+#endif
+}
+
+void TstRunner::commandNotStartable_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::newRow("missing path") << QStringLiteral("/nonexistent/dir/quillmar-no-such-program --x");
+    QTest::newRow("missing program") << QStringLiteral("quillmar-no-such-program-42 -a");
+    QTest::newRow("empty") << QString();
+}
+
+void TstRunner::commandNotStartable()
+{
+    QFETCH(QString, commandLine);
+    TRunProcess runner;
+    TCollector c;
+    c.Attach(&runner);
+    runner.SetCommandLine(commandLine);
+    QString message;
+    try {
+        runner.RunAndWait(5000);
+        QFAIL("no error raised");
+    } catch (const ERunProcessError &e) {
+        message = e.Message();
+    }
+    QVERIFY(!message.trimmed().isEmpty());
+    QVERIFY(!runner.IsRunning());
+    QCoreApplication::processEvents();
+    QCOMPARE(c.lines, QStringList());
+}
+
+void TstRunner::runnerRunsOneCommand()
+{
+    TRunProcess runner;
+    runner.SetCommandLine(Emit({"--exit", "0"}));
+    QCOMPARE(runner.RunAndWait(10000), 0);
+    QCOMPARE(runner.RunAndWait(10000), -1);
+}
+
+void TstRunner::destroyWhileRunningEndsCommand()
+{
+    auto *runner = new TRunProcess;
+    TCollector c;
+    c.Attach(runner);
+    runner->SetCommandLine(Emit({"--line", "first", "--sleep-ms", "300", "--line", "second", "--sleep-ms", "30000"}));
+    QCOMPARE(runner->RunAndWait(100), 1);
+    const qint64 pid = runner->ProcessId();
+    QVERIFY(pid > 0);
+    QVERIFY(ProcessExists(pid));
+    delete runner;
+    QVERIFY(!ProcessExists(pid));
+    // Nothing of the ended command arrives afterwards.
+    const QStringList before = c.lines;
+    QTest::qWait(600);
+    QCOMPARE(c.lines, before);
+}
+
+void TstRunner::destroyFromInsideWait()
+{
+    // A second action started from inside the wait replaces (destroys) the
+    // runner that the wait belongs to.
+    QPointer<TRunProcess> runner = new TRunProcess;
+    runner->SetCommandLine(Emit({"--line", "first", "--sleep-ms", "30000"}));
+    qint64 pid = 0;
+    QTimer::singleShot(300, [&] {
+        pid = runner->ProcessId();
+        delete runner.data();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(runner->RunAndWait(20000), -1);
+    QVERIFY(clock.elapsed() < 15000);
+    QVERIFY(runner.isNull());
+    QVERIFY(pid > 0);
+    QVERIFY(!ProcessExists(pid));
+}
+
+void TstRunner::destroyFromOutputHandler()
+{
+    QPointer<TRunProcess> runner = new TRunProcess;
+    QStringList lines;
+    runner->SetOnProcessOutput([&](QObject *, const QString &line) {
+        lines << line;
+        delete runner.data();
+    });
+    runner->SetCommandLine(Emit({"--text", "a\nb\nc\n", "--sleep-ms", "30000"}));
+    QCOMPARE(runner->RunAndWait(20000), -1);
+    QTest::qWait(200);
+    QCOMPARE(lines, QStringList{"a"});
+}
+
+void TstRunner::showCommandInLog_data()
+{
+    QTest::addColumn<bool>("show");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void TstRunner::showCommandInLog()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the debugger's output is not captured here");
+#else
+    QFETCH(bool, show);
+    QTemporaryFile capture;
+    QVERIFY(capture.open());
+    fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(capture.handle(), STDERR_FILENO);
+
+    TRunProcess runner;
+    const QString command = Emit({"--line", "x y", "--exit", "0"});
+    runner.SetCommandLine(command);
+    runner.SetShowCommandInLog(show);
+    const int result = runner.RunAndWait(10000);
+
+    fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    QCOMPARE(result, 0);
+
+    QFile written(capture.fileName());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    QCOMPARE(text, show ? ("DEBUG: Executing: " + command + "\n").toUtf8() : QByteArray());
+#endif
+}
+
+void TstRunner::floodArrivesWholeAndInOrder()
+{
+    constexpr int Count = 100000;
+    TRunProcess runner;
+    int received = 0;
+    int firstBad = -1;
+    runner.SetOnProcessOutput([&](QObject *, const QString &line) {
+        ++received;
+        if (firstBad < 0 && (line.size() != 59 || line.mid(6, 8).toInt() != received))
+            firstBad = received;
+    });
+    runner.SetCommandLine(Emit({"--flood", QString::number(Count)}));
+    QCOMPARE(runner.RunAndWait(0), 0);
+    QCOMPARE(firstBad, -1);
+    QCOMPARE(received, Count);
+}
+
+QTEST_GUILESS_MAIN(TstRunner)
+#include "tst_runner.moc"
