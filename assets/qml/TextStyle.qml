@@ -1,0 +1,17 @@
+import QtQuick
+
+// One text role: family, pixel size, weight, colour and letter spacing.
+// A label takes it as `font: Style.cardValueText.font; color: Style.cardValueText.color`.
+QtObject {
+    property string family
+    property int size: 12
+    property int weight: Font.Normal
+    property color color: "#000000"
+    property real letterSpacing: 0
+    readonly property font font: Qt.font({
+        family: family,
+        pixelSize: size,
+        weight: weight,
+        letterSpacing: letterSpacing
+    })
+}
