@@ -15,7 +15,6 @@ int main(int argc, char *argv[])
     if (GlobalCEFApp->StartMainProcess()) {
         QApplication toolkit(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Quillmar"));
-        QApplication::setApplicationDisplayName(QStringLiteral("Varnhold Tools"));
         {
             TApplication app;
             app.CreateForm(FormSplash);

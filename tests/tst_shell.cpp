@@ -219,16 +219,17 @@ private Q_SLOTS:
     void links_data()
     {
         QTest::addColumn<QString>("setting");
-        QTest::addColumn<QString>("expected"); // empty: the installed page (or nothing found)
-        QTest::newRow("https address") << "https://help.example.test/base/quillmar-manual/" << "https://help.example.test/base/quillmar-manual/";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("file address refused") << "file:///etc/passwd" << "";
-        QTest::newRow("plain http refused") << "http://help.example.test/" << "";
+        QTest::addColumn<bool>("opensSetting"); // otherwise the installed pages
+        QTest::newRow("https address") << "https://help.example.test/base/quillmar-manual/" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("file address refused") << "file:///etc/passwd" << false;
+        QTest::newRow("plain http refused") << "http://help.example.test/" << false;
+        QTest::newRow("custom scheme refused") << "javascript:alert(1)" << false;
     }
     void links()
     {
         QFETCH(QString, setting);
-        QFETCH(QString, expected);
+        QFETCH(bool, opensSetting);
         qputenv("QUILLMAR_HELP_URL", setting.toUtf8());
         qputenv("QUILLMAR_SITE_URL", setting.toUtf8());
         HandOver();
@@ -237,12 +238,16 @@ private Q_SLOTS:
         FormMain->BtnHelpClick();
         FormMain->SpeedButton1Click();
         QCOMPARE(opened.size(), 2);
-        for (const QUrl &u : opened) {
-            if (!expected.isEmpty())
-                QCOMPARE(u.toString(), expected);
-            else
-                QVERIFY2(u.isEmpty() || u.isLocalFile(), qPrintable(u.toString()));
+        if (opensSetting) {
+            QCOMPARE(opened[0].toString(), setting);
+            QCOMPARE(opened[1].toString(), setting);
+            return;
         }
+        // The pages installed beside the program (the build tree mirrors an installation).
+        QVERIFY2(opened[0].isLocalFile() && opened[0].path().endsWith("/manual/index.html"), qPrintable(opened[0].toString()));
+        QVERIFY2(opened[1].isLocalFile() && opened[1].path().endsWith("/about/index.html"), qPrintable(opened[1].toString()));
+        QVERIFY(QFile::exists(opened[0].toLocalFile()));
+        QVERIFY(QFile::exists(opened[1].toLocalFile()));
     }
 
     void errorBoxText_data()
