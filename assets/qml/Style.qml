@@ -154,6 +154,6 @@ QtObject {
 
     // Application icon in 16, 20, 24, 32, 40, 48, 64 and 256 pixels.
     function appIcon(size) {
-        return root.assetRoot + "icon/quillmar_" + size + ".png"
+        return root.assetRoot + "icon/quillmar-" + size + ".png"
     }
 }
