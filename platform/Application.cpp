@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/Fonts.h"
 #include "platform/Form.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ TApplication::TApplication()
         qml_register_types_Quillmar();
         registered = true;
     }
+    LoadBundledFonts();
     FEngine = new QQmlEngine(this);
     FEngine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     Application = this;
