@@ -11,17 +11,15 @@ Window {
     height: 396
     flags: Qt.Window | Qt.FramelessWindowHint
     visible: false
-    color: "transparent"
 
-    Rectangle {
+    Image {
         id: rectangle1
         objectName: "Rectangle1"
         anchors.fill: parent
-        border.width: 0
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#8FA3B8" }
-            GradientStop { position: 1.0; color: "#4E6275" }
-        }
+        source: Style.picture.splash
+        fillMode: Image.Stretch
+        smooth: true
+        asynchronous: false
 
         Rectangle {
             id: rectangle2
@@ -33,25 +31,29 @@ Window {
             color: Style.splashBand
             border.width: 0
 
-            Item {
+            Image {
                 id: image1
                 objectName: "Image1"
                 anchors { left: parent.left; right: parent.right; top: parent.top; bottom: strip.top }
-                Text {
-                    anchors.centerIn: parent
-                    text: "Quillmar"
-                    font.family: Style.fontDin
-                    font.pixelSize: 48
-                    color: Style.navy
-                }
+                source: Style.picture.logo
+                fillMode: Image.PreserveAspectFit
+                // Decoded at the drawn size: a plain downscale of the large
+                // picture would shimmer.
+                sourceSize: Qt.size(width * Screen.devicePixelRatio, height * Screen.devicePixelRatio)
+                smooth: true
             }
 
-            Rectangle {
+            // Reaches 10 beyond each side of the band. The player pauses by
+            // itself once the splash is hidden after the hand-over.
+            LottieItem {
                 id: strip
                 objectName: "SkAnimatedImage2"
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: -10; rightMargin: -10 }
                 height: 6
-                color: Style.blue
+                source: Style.lottie.splashStrip
+                fillMode: LottieItem.Stretch
+                loop: true
+                running: true
             }
         }
     }

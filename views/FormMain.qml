@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
 import Quillmar
 
 Window {
@@ -16,6 +17,27 @@ Window {
 
     // Everything below the title bar; the overlay is placed over it.
     property alias contentArea: rectBackground
+
+    // The title bar's shadow falls on the content below it; it is cast by a
+    // plain bar of the same size, so the bar's own changes never redraw it.
+    Rectangle {
+        id: statusBarShape
+        anchors.fill: rectStatusBar
+        color: Style.black
+        visible: false
+    }
+    DropShadow {
+        anchors.fill: statusBarShape
+        source: statusBarShape
+        z: 1
+        cached: true
+        transparentBorder: true
+        horizontalOffset: Style.titleBarShadow.horizontalOffset
+        verticalOffset: Style.titleBarShadow.verticalOffset
+        radius: Style.titleBarShadow.blur
+        samples: 2 * Math.ceil(radius) + 1
+        color: Style.titleBarShadow.effectiveColor
+    }
 
     Rectangle {
         id: rectStatusBar
@@ -38,28 +60,27 @@ Window {
             height: 33
             verticalAlignment: Text.AlignVCenter
             text: "Quillmar"
-            font.family: Style.fontDin
-            font.pixelSize: 15
-            font.weight: Font.Medium
-            color: Style.white
+            textFormat: Text.PlainText
+            font: Style.titleBarText.font
+            color: Style.titleBarText.color
         }
         Row {
             anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
             TitleBarButton {
                 objectName: "SkSvgMinimize"
-                glyph: "\u2014"
+                source: Style.icon.minimize
                 accessibleName: "Minimizar"
                 onClicked: window.form.SkSvgMinimizeClick()
             }
             TitleBarButton {
                 objectName: "SkSvgFormResize"
-                glyph: "\u2922"
+                source: Style.icon.maximize
                 accessibleName: window.form.Maximized ? "Restaurar" : "Maximizar"
                 onClicked: window.form.SkSvgFormResizeClick()
             }
             TitleBarButton {
                 objectName: "SkSvgCloseSistem"
-                glyph: "\u2715"
+                source: Style.icon.close
                 accessibleName: "Fechar"
                 onClicked: window.form.SkSvgCloseSistemClick()
             }
@@ -71,8 +92,27 @@ Window {
         objectName: "RectBackground"
         anchors { left: parent.left; right: parent.right; top: rectStatusBar.bottom; bottom: parent.bottom }
         color: Style.windowBackground
-        border.color: Style.black
+        border.color: Style.windowOutline
         border.width: 1
+
+        Rectangle {
+            id: sideMenuShape
+            anchors.fill: rectangle1
+            color: Style.white
+            visible: false
+        }
+        DropShadow {
+            anchors.fill: sideMenuShape
+            source: sideMenuShape
+            z: 1
+            cached: true
+            transparentBorder: true
+            horizontalOffset: Style.sideMenuShadow.horizontalOffset
+            verticalOffset: Style.sideMenuShadow.verticalOffset
+            radius: Style.sideMenuShadow.blur
+            samples: 2 * Math.ceil(radius) + 1
+            color: Style.sideMenuShadow.effectiveColor
+        }
 
         Rectangle {
             id: rectangle1
@@ -80,28 +120,32 @@ Window {
             anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 1 }
             width: 221
             color: Style.white
-            z: 1
+            border.width: 0
+            z: 2
 
             Item {
                 id: rectangle7
                 objectName: "Rectangle7"
                 anchors { left: parent.left; right: parent.right; top: parent.top }
                 height: 113
-                Rectangle {
+                Image {
                     objectName: "Image1"
                     anchors.centerIn: parent
                     width: 120
                     height: 100
-                    color: "transparent"
-                    border.color: Style.ring
-                    radius: 50
+                    source: Style.picture.symbol
+                    fillMode: Image.PreserveAspectFit
+                    // Decoded at the drawn size: a plain downscale of the large
+                    // picture would shimmer.
+                    sourceSize: Qt.size(width * Screen.devicePixelRatio, height * Screen.devicePixelRatio)
+                    smooth: true
                 }
                 Rectangle {
                     objectName: "Line15"
                     anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-                    height: 1
+                    height: Style.menuSeparatorHeight
                     color: Style.menuSeparator
-                    opacity: 0.1
+                    opacity: Style.menuSeparatorOpacity
                 }
             }
 

@@ -2,63 +2,89 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Quillmar
 
-// An entry of the side menu or of the network sub-menu: a flat row with a
-// ring, the label and a chevron, and a hairline separator.
+// An entry of the side menu or of the network sub-menu: a flat row 48 high
+// with a ring (a question mark for "Ajuda") in a 34 x 47 cell 6 from the
+// left, the label 10 further on, a chevron in a 34 x 47 cell at the right
+// edge, and a hairline separator along the bottom (the top for "Ajuda").
 Button {
     id: control
     property string label: ""
     property bool separatorOnTop: false
     property bool helpIcon: false
 
+    readonly property real cellWidth: 34
+    readonly property real cellHeight: 47
+    readonly property real cellInset: 6
+
     implicitHeight: 48
+    padding: 0
     flat: true
     text: ""
     focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
     Accessible.name: label
 
-    background: Rectangle {
-        color: control.down ? "#EEF2F8" : (control.hovered ? "#F5F7FB" : "transparent")
+    // Space is the control's own key; Enter activates it as well.
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
+    background: Item {
+        // Hover and press: a faint wash of the rings' blue.
         Rectangle {
-            width: parent.width
-            height: 1
+            anchors.fill: parent
+            visible: control.hovered || control.down || control.visualFocus
+            color: Style.ring
+            opacity: control.down ? 0.12 : 0.06
+        }
+        // Keyboard focus: a bar in the rings' blue along the left edge.
+        Rectangle {
+            anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+            width: 3
+            visible: control.visualFocus
+            color: Style.ring
+        }
+        Rectangle {
+            anchors { left: parent.left; right: parent.right }
+            y: control.separatorOnTop ? 0 : parent.height - height
+            height: Style.menuSeparatorHeight
             color: Style.menuSeparator
-            opacity: 0.1
-            anchors.bottom: control.separatorOnTop ? undefined : parent.bottom
-            anchors.top: control.separatorOnTop ? parent.top : undefined
+            opacity: Style.menuSeparatorOpacity
         }
     }
+
     contentItem: Item {
-        Rectangle {
-            id: ring
-            x: 6 + (34 - width) / 2 - control.leftPadding
-            anchors.verticalCenter: parent.verticalCenter
-            width: control.helpIcon ? 24 : 15
-            height: width
-            radius: width / 2
-            color: "transparent"
-            border.color: Style.ring
-            border.width: control.helpIcon ? 1.5 : 2
+        // The cells sit clear of the separator line.
+        readonly property real cellTop: control.separatorOnTop ? control.height - control.cellHeight : 0
+
+        SvgIcon {
+            id: icon
+            x: control.cellInset
+            y: parent.cellTop
+            width: control.cellWidth
+            height: control.cellHeight
+            wrapMode: SvgIcon.OriginalCenter
+            source: control.helpIcon ? Style.icon.help : Style.icon.ring
         }
         Text {
-            anchors.left: ring.right
-            anchors.leftMargin: 10
-            anchors.right: chevron.left
-            anchors.verticalCenter: parent.verticalCenter
+            anchors { left: icon.right; leftMargin: Style.menuTextGap; right: chevron.left }
+            y: parent.cellTop
+            height: control.cellHeight
+            verticalAlignment: Text.AlignVCenter
             text: control.label
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.family: Style.fontDin
-            font.pixelSize: 15
-            font.weight: Font.Medium
-            color: Style.black
+            font: Style.menuText.font
+            color: Style.menuText.color
         }
-        Text {
+        SvgIcon {
             id: chevron
             anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            text: "›"
-            font.pixelSize: 18
-            color: Style.chevron
+            y: parent.cellTop
+            width: control.cellWidth
+            height: control.cellHeight
+            wrapMode: SvgIcon.OriginalCenter
+            source: Style.icon.chevron
+            overrideColor: Style.chevron
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
 import Quillmar
 
 // Home page: the promotional picture and the "Saiba Mais" button.
@@ -7,40 +8,90 @@ Item {
     id: page
     required property TFormMain form
 
-    Rectangle {
+    Image {
         objectName: "Rectangle2"
         anchors { fill: parent; leftMargin: 10 }
-        color: Style.white
-        border.width: 0
+        source: Style.picture.home
+        fillMode: Image.Stretch
+        smooth: true
 
         Item {
             objectName: "Layout1"
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: 193
 
+            // The shadow is cast by a plain copy of the face, so hovering the
+            // button does not redraw it.
             Rectangle {
+                id: faceShape
+                anchors.fill: rectangle3
+                radius: Style.saibaMaisRadius
+                color: Style.saibaMais
+                visible: false
+            }
+            DropShadow {
+                anchors.fill: faceShape
+                source: faceShape
+                cached: true
+                transparentBorder: true
+                horizontalOffset: Style.saibaMaisShadow.horizontalOffset
+                verticalOffset: Style.saibaMaisShadow.verticalOffset
+                radius: Style.saibaMaisShadow.blur
+                samples: 2 * Math.ceil(radius) + 1
+                color: Style.saibaMaisShadow.effectiveColor
+            }
+
+            Rectangle {
+                id: rectangle3
                 objectName: "Rectangle3"
                 anchors.centerIn: parent
                 width: 273
                 height: 73
-                radius: 13
+                radius: Style.saibaMaisRadius
                 color: Style.saibaMais
+                border.width: 0
 
                 Button {
+                    id: speedButton1
                     objectName: "SpeedButton1"
                     anchors.fill: parent
+                    padding: 0
                     flat: true
-                    background: Item {}
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
                     Accessible.name: "Saiba Mais"
-                    contentItem: Text {
-                        objectName: "SkLabel12"
-                        text: "Saiba Mais"
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        font.family: Style.fontDin
-                        font.pixelSize: 20
-                        font.weight: Font.Medium
-                        color: Style.white
+                    Keys.onReturnPressed: speedButton1.clicked()
+                    Keys.onEnterPressed: speedButton1.clicked()
+
+                    background: Item {
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: Style.saibaMaisRadius
+                            visible: speedButton1.hovered || speedButton1.down
+                            color: speedButton1.down ? Style.black : Style.white
+                            opacity: 0.1
+                        }
+                    }
+                    contentItem: Item {
+                        Text {
+                            id: skLabel12
+                            objectName: "SkLabel12"
+                            anchors.fill: parent
+                            text: "Saiba Mais"
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font: Style.saibaMaisText.font
+                            color: Style.saibaMaisText.color
+                        }
+                        // Keyboard focus: a white underline under the label.
+                        Rectangle {
+                            anchors { horizontalCenter: parent.horizontalCenter; top: parent.verticalCenter; topMargin: skLabel12.contentHeight / 2 + 3 }
+                            width: skLabel12.contentWidth
+                            height: 2
+                            visible: speedButton1.visualFocus
+                            color: Style.saibaMaisText.color
+                        }
                     }
                     onClicked: page.form.SpeedButton1Click()
                 }
