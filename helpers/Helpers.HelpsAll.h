@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+
+class QObject;
+class TForm;
+
 // Class-level UI services shared by every window. Never instantiated.
 class THelpsAll
 {
@@ -17,4 +22,23 @@ public:
     static constexpr long ConnectTimeoutMs = 2000;  // name resolution + TCP
     static constexpr long ResponseTimeoutMs = 2000; // from the established connection
     static constexpr long MaxRedirects = 5;
+
+    // --- Transient messages -------------------------------------------------
+
+    // A dark bar that grows out of AForm's bottom edge with one line of AText,
+    // shrinks back and is gone after 7 s. Returns at once.
+    static void DiscreetMenssage(TForm *AForm, const QString &AText);
+    // A green bar with Msg that fades in swinging down from the top of the
+    // main window and is gone after 3.7 s. Returns at once.
+    static void ToastMessage(const QString &Msg);
+    // Finish step of a message's animation (Sender): hides that message and
+    // releases its controls once the animation's notification has returned.
+    static void DeleteToast(QObject *Sender);
+
+    // --- Clipboard ----------------------------------------------------------
+
+    // Puts AText on the system clipboard and confirms it with a toast on the
+    // main window (AForm is not used). Throws std::runtime_error when the
+    // platform offers no clipboard; then nothing is copied or shown.
+    static void SetClipboard(const QString &AText, TForm *AForm);
 };

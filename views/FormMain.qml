@@ -17,6 +17,9 @@ Window {
 
     // Everything below the title bar; the overlay is placed over it.
     property alias contentArea: rectBackground
+    // Bars docked along the bottom edge (the discreet messages), the newest
+    // outermost; the content above gives way to them.
+    property alias bottomDock: bottomDock
 
     // The title bar's shadow falls on the content below it; it is cast by a
     // plain bar of the same size, so the bar's own changes never redraw it.
@@ -90,7 +93,7 @@ Window {
     Rectangle {
         id: rectBackground
         objectName: "RectBackground"
-        anchors { left: parent.left; right: parent.right; top: rectStatusBar.bottom; bottom: parent.bottom }
+        anchors { left: parent.left; right: parent.right; top: rectStatusBar.bottom; bottom: bottomDock.top }
         color: Style.windowBackground
         border.color: Style.windowOutline
         border.width: 1
@@ -264,5 +267,13 @@ Window {
                 height: tabCon.height
             }
         }
+    }
+
+    Column {
+        id: bottomDock
+        objectName: "BottomDock"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        spacing: 0
+        z: 3
     }
 }
