@@ -115,6 +115,22 @@ private Q_SLOTS:
         QCOMPARE(qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") == "1", root);
     }
 
+    // Started by the engine with a sub-process switch, the real program does
+    // the engine's work and ends by itself without a window. Started this way
+    // with no parent process the engine's work ends at once.
+    void programAsSubProcessEndsWithoutWindow()
+    {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(QUILLMAR_APP_PATH), {QStringLiteral("--type=utility")});
+        QVERIFY(program.waitForFinished(30000));
+        // The window-less path never reaches the toolkit: Qt warns about a
+        // missing application object, which only the engine's own code asks for.
+        QVERIFY(!program.readAllStandardError().contains("Quillmar:"));
+    }
+
     // The real program with its engine files gone: an error, no window, a
     // failing exit code.
     void programEndsWhenEngineFilesAreMissing()

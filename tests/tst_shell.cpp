@@ -202,6 +202,30 @@ private Q_SLOTS:
         QCOMPARE(FormMain->TabConSubMenuIndex(), int(TFormMain::TabOutrosTestes));
     }
 
+    // Another entry clicked while a slide runs changes no page, but still
+    // selects its sub-page and clears the panel.
+    void clickDuringARunningSlide()
+    {
+        TFormMain::SetSlideDuration(400);
+        HandOver();
+        FormMain->MemoResultCMD()->Append(QStringLiteral("output"));
+        bool innerRan = false;
+        QTimer::singleShot(100, FormMain, [&] {
+            QVERIFY(FormMain->Sliding());
+            FormMain->BtnAjustesClick();
+            innerRan = true;
+        });
+        FormMain->BtnTesteVelocidadeClick();
+        TFormMain::SetSlideDuration(60);
+        QVERIFY(innerRan);
+        QTRY_VERIFY(!FormMain->Sliding());
+        QCOMPARE(FormMain->TabConIndex(), int(TFormMain::TabSpeedTest));
+        QVERIFY(Item(FormMain, "TabSpeedTest")->isVisible());
+        QVERIFY(!Item(FormMain, "TabNetwork")->isVisible());
+        QCOMPARE(FormMain->TabConSubMenuIndex(), int(TFormMain::TabAjustes));
+        QVERIFY(FormMain->MemoResultCMD()->Lines().isEmpty());
+    }
+
     void samePageAgainStillSelectsSubPageAndClears()
     {
         HandOver();
