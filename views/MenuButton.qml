@@ -65,8 +65,12 @@ Button {
             wrapMode: SvgIcon.OriginalCenter
             source: control.helpIcon ? Style.icon.help : Style.icon.ring
         }
+        // The label may run into the chevron's cell, up to the chevron itself.
         Text {
-            anchors { left: icon.right; leftMargin: Style.menuTextGap; right: chevron.left }
+            anchors {
+                left: icon.right; leftMargin: Style.menuTextGap
+                right: chevron.left; rightMargin: -(chevron.width - chevron.iconSize.width) / 2 + Style.menuTextGap / 2
+            }
             y: parent.cellTop
             height: control.cellHeight
             verticalAlignment: Text.AlignVCenter

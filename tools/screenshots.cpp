@@ -1,0 +1,486 @@
+// Starts the program's four windows the way app/main.cpp does, drives them
+// through the controllers' public slots and writes PNGs of the screens.
+//
+//   screenshots [--offline] OUTDIR     writes the screenshots into OUTDIR
+//   screenshots --idle-check SECONDS   reports what draws and ticks while the
+//                                      main window sits idle on the home page
+//
+// Online (the default) a loopback server answers the connectivity check and
+// serves the speed-test fixture page, so the splash shows while the hidden
+// browser reads it. --offline points the check at a closed loopback port and
+// stores the fixture's figures directly. Nothing leaves the machine.
+//
+// Parts of the program that are not there yet are skipped with a message.
+
+#include "app/Main.Settings.h"
+#include "app/Splash.view.h"
+#include "helpers/Helpers.HelpsAll.h"
+#include "network/Network.Settings.h"
+#include "platform/Application.h"
+#include "platform/LottieItem.h"
+#include "speedtest/SpeedTest.h"
+#include "views/Brawser.View.h"
+#include "views/Main.View.h"
+#include "views/Widgets.View.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+void Say(const QString &text)
+{
+    std::fprintf(stderr, "screenshots: %s\n", qPrintable(text));
+}
+
+void Wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool WaitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        Wait(50);
+    }
+    return true;
+}
+
+QByteArray Fixture(const char *name)
+{
+    QFile file(QStringLiteral(QUILLMAR_FIXTURES_DIR "/speedtest/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Answers the connectivity check with 204 and serves the fixture page as the
+// speed-test page, on its own thread: the check blocks the UI thread.
+class TLoopbackSite
+{
+public:
+    TLoopbackSite()
+    {
+        FThread.start();
+        FContext = new QObject;
+        FContext->moveToThread(&FThread);
+        QMetaObject::invokeMethod(
+            FContext,
+            [this] {
+                auto *server = new QTcpServer(FContext);
+                server->listen(QHostAddress::LocalHost, 0);
+                FPort = server->serverPort();
+                QObject::connect(server, &QTcpServer::newConnection, FContext, [server] {
+                    while (QTcpSocket *socket = server->nextPendingConnection())
+                        Serve(socket);
+                });
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~TLoopbackSite()
+    {
+        QObject *context = FContext;
+        QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+        FThread.quit();
+        FThread.wait();
+    }
+    QByteArray Url(const QByteArray &path) const { return "http://127.0.0.1:" + QByteArray::number(FPort) + path; }
+
+private:
+    static void Serve(QTcpSocket *socket)
+    {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            const QByteArray head = socket->peek(64 * 1024);
+            if (!head.contains("\r\n\r\n"))
+                return;
+            socket->readAll();
+            const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
+            const QByteArray path = line.value(1);
+            QByteArray answer;
+            if (path == "/generate_204") {
+                answer = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+            } else if (path == "/pt/") {
+                const QByteArray body = Fixture("measured.html");
+                answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            } else {
+                answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            }
+            socket->write(answer);
+            socket->flush();
+            socket->disconnectFromHost();
+        });
+    }
+
+    QThread FThread;
+    QObject *FContext = nullptr;
+    quint16 FPort = 0;
+};
+
+quint16 ClosedLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort(); // closed again when probe goes
+}
+
+// The transient messages and the overlay are reached only where they exist.
+template <class H = THelpsAll>
+bool Discreet(TForm *form, const QString &text)
+{
+    if constexpr (requires { H::DiscreetMenssage(form, text); }) {
+        H::DiscreetMenssage(form, text);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class H = THelpsAll>
+bool Toast(const QString &text)
+{
+    if constexpr (requires { H::ToastMessage(text); }) {
+        H::ToastMessage(text);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class W>
+bool ShowOverlay(W *widgets, TForm *owner)
+{
+    if constexpr (requires { widgets->ShowAvisoCMD(owner); }) {
+        widgets->ShowAvisoCMD(owner);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+// Calls a controller slot by name; false when the controller has none.
+bool Invoke(QObject *controller, const char *slot)
+{
+    if (!controller || controller->metaObject()->indexOfMethod(QByteArray(slot) + "()") < 0)
+        return false;
+    return QMetaObject::invokeMethod(controller, slot);
+}
+
+class TShooter
+{
+public:
+    explicit TShooter(const QString &dir) : FDir(dir) {}
+
+    void Shot(TForm *form, const QString &name)
+    {
+        if (!form || !form->Window() || !form->Window()->isVisible()) {
+            Skip(name, QStringLiteral("window not shown"));
+            return;
+        }
+        const QImage image = form->Window()->grabWindow();
+        const QString path = FDir.filePath(name + QStringLiteral(".png"));
+        if (image.isNull() || !image.save(path)) {
+            Skip(name, QStringLiteral("grab failed"));
+            return;
+        }
+        Say(QStringLiteral("wrote %1 (%2 x %3)").arg(path).arg(image.width()).arg(image.height()));
+        ++FWritten;
+    }
+    void Skip(const QString &name, const QString &why)
+    {
+        Say(QStringLiteral("skipped %1: %2").arg(name, why));
+        ++FSkipped;
+    }
+    int Written() const { return FWritten; }
+    int Skipped() const { return FSkipped; }
+
+private:
+    QDir FDir;
+    int FWritten = 0;
+    int FSkipped = 0;
+};
+
+void PressKey(QWindow *window, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+bool HandOver()
+{
+    if (!WaitFor([] { return FormMain && FormMain->Visible(); }, 60000)) {
+        Say(QStringLiteral("the main window never showed"));
+        return false;
+    }
+    WaitFor([] { return FormMain->Window()->isExposed(); }, 5000);
+    return true;
+}
+
+// Without a reading from the browser (offline, or no engine), the fixture's
+// figures are stored as the browser would have stored them.
+void EnsureMeasurement()
+{
+    if (!TSpeedTest::FSpeedTestData->UserIP.isEmpty())
+        return;
+    TSpeedTest::FSpeedTestData.store(TSpeedTest::ExtractSpeedTestData(QString::fromUtf8(Fixture("measured.html"))));
+    Say(QStringLiteral("stored the fixture's measurement directly"));
+}
+
+int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
+{
+    TShooter shooter(dir);
+    app.CreateForms();
+    app.MainForm()->Show();
+
+    // Splash: visible until the hand-over (at once when offline).
+    WaitFor([] { return FormSplash && FormSplash->Window()->isExposed(); }, 5000);
+    Wait(offline ? 0 : 1500);
+    bool splashShot = false;
+    if (FormSplash && FormSplash->Visible()) {
+        shooter.Shot(FormSplash, QStringLiteral("01-splash"));
+        splashShot = true;
+    }
+
+    if (!HandOver())
+        return 1;
+    EnsureMeasurement();
+    // The first-show message goes away after seven seconds.
+    Wait(offline ? 8000 : 1500);
+    shooter.Shot(FormMain, QStringLiteral("02-home"));
+
+    // Speed page at rest, once the 2 s poll has filled the network row.
+    FormMain->FConexaoNet = true;
+    FormMain->BtnTesteVelocidadeClick();
+    Wait(2500);
+    shooter.Shot(FormMain, QStringLiteral("03-speed-rest"));
+    if (Invoke(FormMain, "SkAniStartClick")) {
+        // Three seconds of the start animation, then the download count-up.
+        Wait(7000);
+        shooter.Shot(FormMain, QStringLiteral("04-speed-counting"));
+        // Let the replay run out so later screens start from rest.
+        WaitFor([] { return FormMain->SkLblTitle() == QLatin1String("Teste de Velocidade"); }, 60000);
+    } else {
+        shooter.Skip(QStringLiteral("04-speed-counting"), QStringLiteral("no start control (SkAniStartClick) yet"));
+    }
+
+    // Network page: a harmless command with a few seconds of output.
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntPingTest, QStringLiteral("ping -c 5 -i 0.5 127.0.0.1")}});
+    FormMain->BtnOutrosTestesClick();
+    Wait(500);
+    if (FormMain->metaObject()->indexOfMethod("BtnTestPingClick()") >= 0) {
+        // The click waits for the command while messages keep flowing; the
+        // shot is taken from inside that wait, with the card up.
+        QTimer::singleShot(1800, FormMain, [&shooter] { shooter.Shot(FormMain, QStringLiteral("05-network-processing")); });
+        Invoke(FormMain, "BtnTestPingClick");
+        WaitFor([] { return !FormMain->TimerProcessando.isActive(); }, 10000);
+        Wait(500);
+        shooter.Shot(FormMain, QStringLiteral("06-network-output"));
+    } else {
+        shooter.Skip(QStringLiteral("05-network-processing"), QStringLiteral("no network actions yet"));
+        shooter.Skip(QStringLiteral("06-network-output"), QStringLiteral("no network actions yet"));
+    }
+
+    // The overlay of an elevated repair, then the copy toast over it.
+    bool overlay = Invoke(FormMain, "BtnRepararWMIClick");
+    if (!overlay)
+        overlay = ShowOverlay(FormWidgets, FormMain);
+    if (overlay) {
+        Wait(1200);
+        shooter.Shot(FormMain, QStringLiteral("07-overlay"));
+        if (Invoke(FormWidgets, "BtnCopyCodeClick") || Toast(QStringLiteral("Copiado com sucesso!!"))) {
+            Wait(1800);
+            shooter.Shot(FormMain, QStringLiteral("08-toast"));
+        } else {
+            shooter.Skip(QStringLiteral("08-toast"), QStringLiteral("no toast yet"));
+        }
+        Invoke(FormWidgets, "SkSvgCloseClick");
+        Wait(4000);
+    } else {
+        shooter.Skip(QStringLiteral("07-overlay"), QStringLiteral("no overlay yet"));
+        if (Toast(QStringLiteral("Copiado com sucesso!!"))) {
+            Wait(1800);
+            shooter.Shot(FormMain, QStringLiteral("08-toast"));
+            Wait(2500);
+        } else {
+            shooter.Skip(QStringLiteral("08-toast"), QStringLiteral("no toast yet"));
+        }
+    }
+
+    FormMain->BtnHomeClick();
+    if (Discreet(FormMain, QStringLiteral("Sem conexão com Internet!!"))) {
+        // The bar is tallest half-way through its seven seconds.
+        Wait(3300);
+        shooter.Shot(FormMain, QStringLiteral("09-discreet"));
+        Wait(4200);
+    } else {
+        shooter.Skip(QStringLiteral("09-discreet"), QStringLiteral("no discreet message yet"));
+    }
+
+    // Keyboard focus: Tab to the first window command, then on to "Início".
+    FormMain->Window()->requestActivate();
+    Wait(200);
+    PressKey(FormMain->Window(), Qt::Key_Tab);
+    Wait(300);
+    shooter.Shot(FormMain, QStringLiteral("10-focus-titlebar"));
+    for (int i = 0; i < 3; ++i)
+        PressKey(FormMain->Window(), Qt::Key_Tab);
+    Wait(300);
+    shooter.Shot(FormMain, QStringLiteral("11-focus-menu"));
+
+    // Maximised: the pages still show no frame. Without a window manager
+    // (a bare Xvfb) the state changes but the size does not; the window is
+    // then given the screen's size the way a window manager would.
+    const QRect normal = FormMain->Window()->geometry();
+    FormMain->SkSvgFormResizeClick();
+    if (WaitFor([] { return FormMain->Maximized(); }, 5000)) {
+        Wait(500);
+        if (FormMain->Window()->geometry() == normal)
+            FormMain->Window()->setGeometry(FormMain->Window()->screen()->availableGeometry());
+        Wait(800);
+        shooter.Shot(FormMain, QStringLiteral("12-home-maximised"));
+        FormMain->BtnOutrosTestesClick();
+        Wait(500);
+        shooter.Shot(FormMain, QStringLiteral("13-network-maximised"));
+        FormMain->SkSvgFormResizeClick();
+        WaitFor([] { return !FormMain->Maximized(); }, 5000);
+        FormMain->Window()->setGeometry(normal);
+    } else {
+        shooter.Skip(QStringLiteral("12-home-maximised"), QStringLiteral("the window did not maximise"));
+    }
+
+    // The splash is hidden after the hand-over, not destroyed: when the
+    // hand-over came too soon for a shot, it is shown once more for one.
+    if (!splashShot && FormSplash) {
+        FormSplash->Window()->show();
+        WaitFor([] { return FormSplash->Window()->isExposed(); }, 5000);
+        Wait(1500);
+        shooter.Shot(FormSplash, QStringLiteral("01-splash"));
+        FormSplash->Window()->hide();
+    }
+
+    Say(QStringLiteral("%1 written, %2 skipped, in %3").arg(shooter.Written()).arg(shooter.Skipped()).arg(dir));
+    return 0;
+}
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Sits on the home page and counts frames drawn and animations ticking.
+int IdleCheck(TApplication &app, int seconds)
+{
+    app.CreateForms();
+    app.MainForm()->Show();
+    if (!HandOver())
+        return 1;
+    // The first-show message runs for seven seconds.
+    Wait(8000);
+
+    QList<TForm *> forms = app.Forms();
+    QHash<TForm *, int> frames;
+    for (TForm *form : forms) {
+        if (form && form->Window())
+            QObject::connect(form->Window(), &QQuickWindow::frameSwapped, form->Window(), [&frames, form] { ++frames[form]; });
+    }
+    const double cpuBefore = CpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    Wait(seconds * 1000);
+    const double cpu = CpuSeconds() - cpuBefore;
+    const double wall = clock.elapsed() / 1000.0;
+
+    int ticking = 0;
+    for (TForm *form : app.Forms()) {
+        if (!form || !form->Window())
+            continue;
+        const QString name = form->Window()->objectName();
+        std::printf("%-12s visible=%d frames=%d\n", qPrintable(name), form->Window()->isVisible(), frames.value(form));
+        for (LottieItem *item : form->Window()->findChildren<LottieItem *>()) {
+            std::printf("  %-20s running=%d ticking=%d\n", qPrintable(item->objectName()), item->isRunning(),
+                        item->isTicking());
+            ticking += item->isTicking();
+        }
+    }
+    std::printf("idle %.1f s: %.3f s CPU (%.2f %%), %d animation(s) ticking\n", wall, cpu, 100.0 * cpu / wall, ticking);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // As the program itself: the engine starts this executable as its sub-process.
+    TGlobalCEFApp::SetProcessArguments(argc, argv);
+    CreateGlobalCEFApp();
+    int exitCode = 1;
+    if (GlobalCEFApp->StartMainProcess()) {
+        QApplication toolkit(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Quillmar"));
+        QStringList args = QApplication::arguments().mid(1);
+        const bool offline = args.removeAll(QStringLiteral("--offline")) > 0;
+        int idleSeconds = 0;
+        if (const int at = args.indexOf(QStringLiteral("--idle-check")); at >= 0) {
+            idleSeconds = args.value(at + 1).toInt();
+            args.remove(at, std::min<qsizetype>(2, args.size() - at));
+        }
+        if (args.size() != 1 && idleSeconds <= 0) {
+            Say(QStringLiteral("usage: screenshots [--offline] OUTDIR | screenshots --idle-check SECONDS"));
+        } else {
+            std::unique_ptr<TLoopbackSite> site;
+            if (offline || idleSeconds > 0) {
+                qputenv("QUILLMAR_CONNECTIVITY_URL",
+                        "http://127.0.0.1:" + QByteArray::number(ClosedLoopbackPort()) + "/generate_204");
+            } else {
+                site = std::make_unique<TLoopbackSite>();
+                qputenv("QUILLMAR_CONNECTIVITY_URL", site->Url("/generate_204"));
+                qputenv("QUILLMAR_SPEEDTEST_URL", site->Url("/pt/"));
+            }
+            qputenv("QUILLMAR_HELP_URL", "");
+            qputenv("QUILLMAR_SITE_URL", "");
+            TApplication app;
+            app.CreateForm(FormSplash);
+            app.CreateForm(FormBrowser);
+            app.CreateForm(FormMain);
+            app.CreateForm(FormWidgets);
+            if (idleSeconds > 0) {
+                exitCode = IdleCheck(app, idleSeconds);
+            } else {
+                QDir().mkpath(args.first());
+                exitCode = TakeScreenshots(app, args.first(), offline);
+            }
+            app.Terminate();
+        }
+    } else {
+        exitCode = GlobalCEFApp->RanSubProcess() ? GlobalCEFApp->SubProcessExitCode() : 1;
+    }
+    DestroyGlobalCEFApp();
+    return exitCode;
+}
