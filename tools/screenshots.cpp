@@ -2,8 +2,9 @@
 // through the controllers' public slots and writes PNGs of the screens.
 //
 //   screenshots [--offline] OUTDIR     writes the screenshots into OUTDIR
-//   screenshots --idle-check SECONDS   reports what draws and ticks while the
-//                                      main window sits idle on the home page
+//   screenshots --idle-check SECONDS   visits every page, returns home and
+//                                      reports what draws and ticks while the
+//                                      main window sits idle there
 //
 // Online (the default) a loopback server answers the connectivity check and
 // serves the speed-test fixture page, so the splash shows while the hidden
@@ -401,8 +402,14 @@ int IdleCheck(TApplication &app, int seconds)
     app.MainForm()->Show();
     if (!HandOver())
         return 1;
-    // The first-show message runs for seven seconds.
-    Wait(8000);
+    // Every page once, so their animations have run, then back home; the
+    // first-show message runs for seven seconds meanwhile.
+    FormMain->BtnTesteVelocidadeClick();
+    Wait(1500);
+    FormMain->BtnOutrosTestesClick();
+    Wait(1500);
+    FormMain->BtnHomeClick();
+    Wait(6000);
 
     QList<TForm *> forms = app.Forms();
     QHash<TForm *, int> frames;
