@@ -76,6 +76,9 @@ Button {
             verticalAlignment: Text.AlignVCenter
             text: control.label
             textFormat: Text.PlainText
+            // Long sub-menu entries take a second line rather than lose words.
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             font: Style.menuText.font
             color: Style.menuText.color

@@ -23,12 +23,14 @@ SvgIcon {
     Keys.onEnterPressed: control.clicked()
     Keys.onSpacePressed: control.clicked()
 
-    // Focus mark: a short bar in the icons' grey under the icon.
+    HoverHandler { id: hover }
+
+    // Hover and keyboard focus: a light wash over the whole cell, stronger
+    // for focus.
     Rectangle {
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 4 }
-        width: 20
-        height: 2
-        visible: control.activeFocus
+        anchors.fill: parent
+        visible: control.activeFocus || hover.hovered
         color: Style.titleBarIcon
+        opacity: control.activeFocus ? 0.25 : 0.12
     }
 }
