@@ -1,8 +1,134 @@
 #include "network/Network.Settings.h"
 
 #include "app/Settings.h"
+#include "network/FMX.Windows.DeviceInfo.h"
+#include "platform/Application.h"
+#include "platform/Memo.h"
+#include "platform/RunProcess.h"
+#include "views/Main.View.h"
+#include "views/Widgets.View.h"
+
+#include <QCoreApplication>
+
+namespace {
+// Lines reach the panel at the end of the event that brought them, or in
+// batches of this many while a flood is coming in.
+constexpr qsizetype FlushBatchLines = 1000;
+} // namespace
 
 std::optional<TCommandTable> TNetwork_Settings::FCommandTable;
+QPointer<TRunProcess> TNetwork_Settings::FProcess;
+QPointer<TMemo> TNetwork_Settings::FMemo;
+QStringList TNetwork_Settings::FPendingOutput;
+
+void TNetwork_Settings::GetDataCMD(TNetworkType AActionType, TMemo *AMemoResult)
+{
+    // Busy: a change-IP action is in progress and a command is still running.
+    if (FProcess && FProcess->IsRunning() && FormMain && FormMain->FProcessing) {
+        if (Application)
+            Application->ShowMessage(BusyMessage);
+        return;
+    }
+
+    // Every action ends a command still running and starts on a fresh runner.
+    delete FProcess.data();
+    Create();
+
+    FPendingOutput.clear();
+    if (AMemoResult)
+        AMemoResult->Clear();
+    FMemo = AMemoResult;
+
+    if (FormMain)
+        FormMain->TimerProcessando.start();
+
+    if (IsDirectCommand(AActionType)) {
+        const TCommandTable table = CommandTable();
+        const auto command = table.find(AActionType);
+        if (command != table.end())
+            ExecuteCommandCMD(command->second);
+    } else if (IsElevatedScript(AActionType) && FormWidgets) {
+        // Each elevated action shows exactly its own script.
+        TMemo *code = FormWidgets->MemoCode();
+        code->Clear();
+        for (const QString &line : ElevatedScript(AActionType))
+            code->Append(line);
+        FormWidgets->ShowAvisoCMD(FormMain);
+    }
+}
+
+void TNetwork_Settings::Create()
+{
+    auto *runner = new TRunProcess(QCoreApplication::instance());
+    runner->SetShowCommandInLog(true);
+    runner->SetOnProcessOutput(&TNetwork_Settings::ProcessOutputHandler);
+    // The panel holds every line by the time the runner reports its end.
+    QObject::connect(runner, &TRunProcess::ended, &FlushOutput);
+    FProcess = runner;
+
+    static bool hooked = false;
+    if (!hooked && QCoreApplication::instance()) {
+        hooked = true;
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &ReleaseProcess);
+    }
+}
+
+void TNetwork_Settings::ExecuteCommandCMD(const QString &ACommand)
+{
+    const QPointer<TRunProcess> runner = FProcess;
+    if (!runner)
+        return;
+    runner->SetCommandLine(ACommand);
+    const int result = runner->RunAndWait(5000);
+    // Another action replaced the runner during the wait: the panel is
+    // already that action's.
+    if (!runner || runner != FProcess || !FMemo)
+        return;
+    FlushOutput();
+    if (result != 0)
+        FMemo->Append(QString());
+    else if (runner->ExitCode() == 0 && !runner->Crashed())
+        FMemo->Append(QStringLiteral("Success!"));
+    else
+        FMemo->Append(QStringLiteral("Failed! (exit code %1)").arg(runner->ExitCode()));
+}
+
+void TNetwork_Settings::ProcessOutputHandler(QObject *Sender, const QString &AOutput)
+{
+    Q_UNUSED(Sender);
+    if (!FMemo)
+        return;
+    FPendingOutput.append(AOutput);
+    if (FPendingOutput.size() >= FlushBatchLines)
+        FlushOutput(); // inside the runner's time budget, which paces a flood
+    else if (FPendingOutput.size() == 1)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &FlushOutput, Qt::QueuedConnection);
+}
+
+void TNetwork_Settings::FlushOutput()
+{
+    if (FPendingOutput.isEmpty())
+        return;
+    const QStringList lines = std::exchange(FPendingOutput, {});
+    // One change of the panel for the whole batch; each line stays a line.
+    if (FMemo)
+        FMemo->Append(lines.join(QLatin1Char('\n')));
+}
+
+void TNetwork_Settings::LoadInfoHeaderNetwork()
+{
+    if (!FormMain)
+        return;
+    const QString namePC = TWindowsInfoProvider::GetComputerName();
+    const QString nomeUser = TWindowsInfoProvider::GetUserName();
+    const QString so = TWindowsInfoProvider::GetWindowsVersion();
+    FormMain->SetHeaderNetwork(namePC, nomeUser, so);
+}
+
+void TNetwork_Settings::ReleaseProcess()
+{
+    delete FProcess.data();
+}
 
 TCommandTable TNetwork_Settings::WindowsCommands(const QString &targetHost)
 {

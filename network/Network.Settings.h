@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,9 @@ enum TNetworkType : int {
 };
 inline constexpr int NetworkTypeCount = 14;
 
+class TMemo;
+class TRunProcess;
+
 // Command line of each action that runs a command directly.
 using TCommandTable = std::map<TNetworkType, QString>;
 
@@ -34,6 +38,30 @@ class TNetwork_Settings
 {
 public:
     TNetwork_Settings() = delete;
+
+    // The one shared runner, replaced for every action; ended with the program.
+    static QPointer<TRunProcess> FProcess;
+    // The panel that receives output lines (not owned).
+    static QPointer<TMemo> FMemo;
+
+    // Performs one network action (see the catalogue below) with its output
+    // going to AMemoResult.
+    static void GetDataCMD(TNetworkType AActionType, TMemo *AMemoResult);
+    // Makes a fresh runner in FProcess (the caller releases the old one).
+    static void Create();
+    // Runs ACommand with a 5 s wait, then closes the output with "Success!",
+    // "Failed! (exit code N)" or, when the command still runs, an empty line.
+    // Throws ERunProcessError when the command cannot be started.
+    static void ExecuteCommandCMD(const QString &ACommand);
+    static void ProcessOutputHandler(QObject *Sender, const QString &AOutput);
+    // Fills the identity header of the main window.
+    static void LoadInfoHeaderNetwork();
+    // Ends a command that is still running (the program is closing).
+    static void ReleaseProcess();
+    // Puts output lines received so far into the panel.
+    static void FlushOutput();
+
+    static inline const QString BusyMessage = QStringLiteral("Aguarde a finalização do comando anterior!!");
 
     // The command lines as Windows runs them, and the Linux equivalents.
     static TCommandTable WindowsCommands(const QString &targetHost);
@@ -54,4 +82,8 @@ public:
 
 private:
     static std::optional<TCommandTable> FCommandTable;
+    // Lines handed over but not yet in the panel: they go in together at the
+    // end of the current event, since every change of a long text costs
+    // about as much as the text is long.
+    static QStringList FPendingOutput;
 };

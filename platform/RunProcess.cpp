@@ -83,6 +83,8 @@ int TRunProcess::RunAndWait(quint32 ATimeout)
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the limit is a minimum.
+    limit.setTimerType(Qt::PreciseTimer);
     connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(this, &TRunProcess::ended, &loop, &QEventLoop::quit);
     FWaitLoop = &loop;

@@ -293,7 +293,10 @@ void TstRunner::timeoutLeavesCommandRunning()
     c.Attach(&runner);
     QSignalSpy ended(&runner, &TRunProcess::ended);
     runner.SetCommandLine(Emit({"--line", "early", "--sleep-ms", "1500", "--line", "late", "--exit", "4"}));
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(runner.RunAndWait(300), 1);
+    QVERIFY2(clock.elapsed() >= 300, "the limit is a minimum");
     QVERIFY(runner.IsRunning());
     QVERIFY(ProcessExists(runner.ProcessId()) || QSysInfo::productType() == QLatin1String("windows"));
     QTRY_COMPARE_WITH_TIMEOUT(c.lines, QStringList{"early"}, 5000);

@@ -24,6 +24,7 @@
 #include "views/Main.View.h"
 #include "views/Widgets.View.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -224,10 +225,29 @@ private:
     int FSkipped = 0;
 };
 
-void PressKey(QWindow *window, int key)
+// The buttons a screen reader finds in a window, by accessible name.
+void CollectButtons(QAccessibleInterface *node, QStringList &names, int depth = 0)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    if (!node || depth > 64)
+        return;
+    if (node->role() == QAccessible::Button && !node->state().invisible)
+        names << node->text(QAccessible::Name);
+    for (int i = 0; i < node->childCount(); ++i)
+        CollectButtons(node->child(i), names, depth + 1);
+}
+
+void ListAccessibleButtons(TForm *form)
+{
+    QStringList names;
+    CollectButtons(QAccessible::queryAccessibleInterface(form->Window()), names);
+    Say(QStringLiteral("screen reader, %1 buttons: %2").arg(form->Window()->objectName(), names.join(QStringLiteral(" | "))));
+}
+
+void PressKey(QWindow *window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QCoreApplication::sendEvent(window, &press);
     QCoreApplication::sendEvent(window, &release);
 }
@@ -273,6 +293,7 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
     // The first-show message goes away after seven seconds.
     Wait(offline ? 8000 : 1500);
     shooter.Shot(FormMain, QStringLiteral("02-home"));
+    ListAccessibleButtons(FormMain);
 
     // Speed page at rest, once the 2 s poll has filled the network row.
     FormMain->FConexaoNet = true;
@@ -342,16 +363,39 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
         shooter.Skip(QStringLiteral("09-discreet"), QStringLiteral("no discreet message yet"));
     }
 
-    // Keyboard focus: Tab to the first window command, then on to "Início".
-    FormMain->Window()->requestActivate();
+    // Keyboard: Tab through the window commands to the menu, with a shot of
+    // each focus mark; Space and Enter work the focused control.
+    QWindow *main = FormMain->Window();
+    main->requestActivate();
     Wait(200);
-    PressKey(FormMain->Window(), Qt::Key_Tab);
+    QStringList keyboardFaults;
+    PressKey(main, Qt::Key_Tab); // minimise
     Wait(300);
     shooter.Shot(FormMain, QStringLiteral("10-focus-titlebar"));
-    for (int i = 0; i < 3; ++i)
-        PressKey(FormMain->Window(), Qt::Key_Tab);
+    PressKey(main, Qt::Key_Tab); // maximise / restore
+    PressKey(main, Qt::Key_Space);
+    if (!WaitFor([] { return FormMain->Maximized(); }, 3000))
+        keyboardFaults << QStringLiteral("Space on the maximise command");
+    PressKey(main, Qt::Key_Return);
+    if (!WaitFor([] { return !FormMain->Maximized(); }, 3000))
+        keyboardFaults << QStringLiteral("Enter on the restore command");
+    PressKey(main, Qt::Key_Tab); // close
+    PressKey(main, Qt::Key_Tab); // "Início"
     Wait(300);
     shooter.Shot(FormMain, QStringLiteral("11-focus-menu"));
+    PressKey(main, Qt::Key_Tab); // "Teste Internet"
+    PressKey(main, Qt::Key_Return);
+    if (!WaitFor([] { return FormMain->TabConIndex() == TFormMain::TabSpeedTest && !FormMain->Sliding(); }, 3000))
+        keyboardFaults << QStringLiteral("Enter on \"Teste Internet\"");
+    PressKey(main, Qt::Key_Backtab, Qt::ShiftModifier); // back to "Início"
+    PressKey(main, Qt::Key_Space);
+    if (!WaitFor([] { return FormMain->TabConIndex() == TFormMain::TabHome && !FormMain->Sliding(); }, 3000))
+        keyboardFaults << QStringLiteral("Space on \"Início\"");
+    if (keyboardFaults.isEmpty())
+        Say(QStringLiteral("keyboard: Tab, Space and Enter work the title bar and the menu"));
+    else
+        Say(QStringLiteral("keyboard: no effect from ") + keyboardFaults.join(QStringLiteral(", ")));
+    FormMain->BtnHomeClick();
 
     // Maximised: the pages still show no frame. Without a window manager
     // (a bare Xvfb) the state changes but the size does not; the window is

@@ -1,7 +1,9 @@
 #include "views/Main.View.h"
 
 #include "app/Links.h"
+#include "network/Network.Settings.h"
 #include "platform/Application.h"
+#include "platform/RunProcess.h"
 #include "platform/ShellOpen.h"
 
 #include <QEventLoop>
@@ -166,4 +168,54 @@ void TFormMain::SpeedButton1Click()
 
 void TFormMain::TimerGetInfoNetworkTimer() {}
 
-void TFormMain::TimerProcessandoTimer() {}
+void TFormMain::SetRectProcessandoVisible(bool visible)
+{
+    if (FRectProcessandoVisible == visible)
+        return;
+    FRectProcessandoVisible = visible;
+    Q_EMIT rectProcessandoVisibleChanged();
+}
+
+void TFormMain::TimerProcessandoTimer()
+{
+    const bool running = TNetwork_Settings::FProcess && TNetwork_Settings::FProcess->IsRunning();
+    if (Application)
+        Application->ProcessMessages();
+    if (running) {
+        SetRectProcessandoVisible(true);
+    } else {
+        SetRectProcessandoVisible(false);
+        TimerProcessando.stop();
+        FProcessing = false;
+    }
+}
+
+namespace {
+// A network action from a button; a command that cannot be started ends in
+// the error box.
+void RunAction(TNetworkType action, TMemo *memo)
+{
+    TApplication::Guard([action, memo] { TNetwork_Settings::GetDataCMD(action, memo); });
+}
+} // namespace
+
+void TFormMain::BtnDataNetworkClick() { RunAction(ntComputerInfo, FMemoResultCMD); }
+void TFormMain::BtnTabelaEnderecoClick() { RunAction(ntShowArpTable, FMemoResultCMD); }
+void TFormMain::BtnTestPingClick() { RunAction(ntPingTest, FMemoResultCMD); }
+void TFormMain::BtnNoDestinoClick() { RunAction(ntTraceRoute, FMemoResultCMD); }
+void TFormMain::BtnTesteWMIClick() { RunAction(ntTestWMIRepo, FMemoResultCMD); }
+void TFormMain::BtnRepararWMIClick() { RunAction(ntRepairWMIRepo, FMemoResultCMD); }
+void TFormMain::BtnRedefinirIPClick() { RunAction(ntResetTCPStack, FMemoResultCMD); }
+void TFormMain::BtnLimparCacheDNSClick() { RunAction(ntClearDNS, FMemoResultCMD); }
+void TFormMain::BtnRedefinirNetBiosClick() { RunAction(ntResetNetbios, FMemoResultCMD); }
+void TFormMain::BtnResetarRedeClick() { RunAction(ntResetNetworkComponents, FMemoResultCMD); }
+void TFormMain::BtnValidarWindowsClick() { RunAction(ntValidateRestoreSystemFiles, FMemoResultCMD); }
+void TFormMain::BtnRestaurarUpdateClick() { RunAction(ntRestoreWindowsUpdate, FMemoResultCMD); }
+
+void TFormMain::BtnTrocaIPClick()
+{
+    if (FProcessing)
+        return;
+    FProcessing = true;
+    RunAction(ntChangeIP, FMemoResultCMD);
+}

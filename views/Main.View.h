@@ -22,6 +22,8 @@ class TFormMain : public TForm
     Q_PROPERTY(QString SkblNamePC READ SkblNamePC NOTIFY headerNetworkChanged)
     Q_PROPERTY(QString SklblNomeUser READ SklblNomeUser NOTIFY headerNetworkChanged)
     Q_PROPERTY(QString SkLblSO2 READ SkLblSO2 NOTIFY headerNetworkChanged)
+    // The processing card under the output panel.
+    Q_PROPERTY(bool RectProcessandoVisible READ RectProcessandoVisible NOTIFY rectProcessandoVisibleChanged)
 
 public:
     enum TTabCon { TabHome = 0, TabSpeedTest = 1, TabNetwork = 2 };
@@ -51,6 +53,8 @@ public:
     QString SklblNomeUser() const { return FSklblNomeUser; }
     QString SkLblSO2() const { return FSkLblSO2; }
     void SetHeaderNetwork(const QString &namePC, const QString &nomeUser, const QString &so);
+    bool RectProcessandoVisible() const { return FRectProcessandoVisible; }
+    void SetRectProcessandoVisible(bool visible);
 
     // Slide duration of the page control, in ms; tests may shorten it.
     static int SlideDuration();
@@ -80,6 +84,21 @@ public Q_SLOTS:
     void TimerGetInfoNetworkTimer();
     void TimerProcessandoTimer();
 
+    // Network actions of the three sub-pages.
+    void BtnDataNetworkClick();
+    void BtnTabelaEnderecoClick();
+    void BtnTestPingClick();
+    void BtnNoDestinoClick();
+    void BtnTesteWMIClick();
+    void BtnTrocaIPClick();
+    void BtnRepararWMIClick();
+    void BtnRedefinirIPClick();
+    void BtnLimparCacheDNSClick();
+    void BtnRedefinirNetBiosClick();
+    void BtnResetarRedeClick();
+    void BtnValidarWindowsClick();
+    void BtnRestaurarUpdateClick();
+
     // Reported by the window when the page slide has ended.
     void TabSlideFinished();
 
@@ -89,6 +108,7 @@ Q_SIGNALS:
     void maximizedChanged();
     void skLblTitleChanged();
     void headerNetworkChanged();
+    void rectProcessandoVisibleChanged();
     // Asks the window to slide from one page to another.
     void tabSlideRequested(int from, int to);
     void slideEnded();
@@ -100,6 +120,7 @@ private:
     int FTabConIndex = TabHome;
     int FTabConSubMenuIndex = TabInfo;
     bool FSliding = false;
+    bool FRectProcessandoVisible = false;
     QString FSkLblTitle = QStringLiteral("Teste de Velocidade");
     QString FSkblNamePC = QStringLiteral("Carregando...");
     QString FSklblNomeUser = QStringLiteral("Carregando...");

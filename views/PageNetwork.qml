@@ -72,9 +72,67 @@ Item {
             anchors.fill: parent
             currentIndex: page.form.TabConSubMenuIndex
 
-            Column { objectName: "TabInfo" }
-            Column { objectName: "TabOutrosTestes" }
-            Column { objectName: "TabAjustes" }
+            Column {
+                objectName: "TabInfo"
+                MenuButton {
+                    objectName: "BtnDataNetwork"; width: parent.width; label: "Interfaces"
+                    onClicked: page.form.BtnDataNetworkClick()
+                }
+                MenuButton {
+                    objectName: "BtnTabelaEndereco"; width: parent.width; label: "Tabela de endereços ARP"
+                    onClicked: page.form.BtnTabelaEnderecoClick()
+                }
+            }
+            Column {
+                objectName: "TabOutrosTestes"
+                MenuButton {
+                    objectName: "BtnTestPing"; width: parent.width; label: "Testes de PING AMAZON"
+                    onClicked: page.form.BtnTestPingClick()
+                }
+                MenuButton {
+                    objectName: "BtnNoDestino"; width: parent.width; label: "Contagem de nós ate o destino"
+                    onClicked: page.form.BtnNoDestinoClick()
+                }
+                MenuButton {
+                    objectName: "BtnTesteWMI"; width: parent.width; label: "Testes do Repositório WMI "
+                    onClicked: page.form.BtnTesteWMIClick()
+                }
+            }
+            Column {
+                objectName: "TabAjustes"
+                MenuButton {
+                    objectName: "BtnTrocaIP"; width: parent.width; label: "Trocar IP por um proximo livre"
+                    onClicked: page.form.BtnTrocaIPClick()
+                }
+                MenuButton {
+                    objectName: "BtnRepararWMI"; width: parent.width; label: "Reparar o Repositorio WMI"
+                    onClicked: page.form.BtnRepararWMIClick()
+                }
+                MenuButton {
+                    objectName: "BtnRedefinirIP"; width: parent.width; label: "Redefinir Pilha TCP/IP"
+                    onClicked: page.form.BtnRedefinirIPClick()
+                }
+                MenuButton {
+                    objectName: "BtnLimparCacheDNS"; width: parent.width; label: "Limpar o cache DNS"
+                    onClicked: page.form.BtnLimparCacheDNSClick()
+                }
+                MenuButton {
+                    objectName: "BtnRedefinirNetBios"; width: parent.width; label: "Redefinir Netbios,  IP e Catálogo"
+                    onClicked: page.form.BtnRedefinirNetBiosClick()
+                }
+                MenuButton {
+                    objectName: "BtnResetarRede"; width: parent.width; label: "Resetar componentes de rede"
+                    onClicked: page.form.BtnResetarRedeClick()
+                }
+                MenuButton {
+                    objectName: "BtnValidarWindows"; width: parent.width; label: "Validar e restaurar arquivos do Windows"
+                    onClicked: page.form.BtnValidarWindowsClick()
+                }
+                MenuButton {
+                    objectName: "BtnRestaurarUpdate"; width: parent.width; label: "Restaura o Windows Update"
+                    onClicked: page.form.BtnRestaurarUpdateClick()
+                }
+            }
         }
     }
 
@@ -113,9 +171,31 @@ Item {
         objectName: "Layout5"
         anchors { left: rectangle5.right; right: parent.right; top: rectangle4.bottom; bottom: parent.bottom }
 
+        // A text area builds and draws its whole text on every change, even
+        // hidden; past this many lines the text area leaves the scene and the
+        // panel shows the lines through a view that builds only the rows on
+        // screen, so a flood of output never stalls the window.
+        readonly property int longOutputLines: 1000
+        readonly property bool longOutput: outputLines.count > longOutputLines
+        property Item memoHome: null
+        onLongOutputChanged: {
+            if (longOutput) {
+                memoHome = memoResultCMD.parent
+                memoResultCMD.parent = null
+            } else if (memoHome) {
+                memoResultCMD.parent = memoHome
+            }
+        }
+
+        TOutputLinesModel {
+            id: outputLines
+            document: memoResultCMD.textDocument
+        }
+
         ScrollView {
             id: memoScroll
             anchors { fill: parent; leftMargin: 5; topMargin: 15; rightMargin: 15 }
+            visible: !layout5.longOutput
             TextArea {
                 id: memoResultCMD
                 objectName: "MemoResultCMD"
@@ -133,14 +213,52 @@ Item {
             }
         }
 
+        ListView {
+            id: memoLongOutput
+            objectName: "MemoResultCMDLongOutput"
+            anchors { fill: parent; leftMargin: 5; topMargin: 15; rightMargin: 15 }
+            visible: layout5.longOutput
+            model: layout5.longOutput ? outputLines : null
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; width: 16 }
+            delegate: Text {
+                required property string line
+                width: memoLongOutput.width - 26
+                leftPadding: 6
+                text: line
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Style.black
+                font: memoResultCMD.font
+            }
+        }
+
         Rectangle {
             id: rectProcessando
             objectName: "RectProcessando"
-            visible: false
+            visible: page.form.RectProcessandoVisible
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 100; rightMargin: 100 }
             height: 50
             color: Style.processingCard
             radius: 10
+            // Only the two top corners are rounded.
+            Rectangle {
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: parent.radius
+                color: parent.color
+            }
+            LottieItem {
+                objectName: "SkAnimatedImageProcessando"
+                x: 10
+                anchors.bottom: parent.bottom
+                width: 70
+                height: 70
+                source: "qrc:/qt/qml/Quillmar/assets/lottie/gears.json"
+                fillMode: LottieItem.Stretch
+                loop: true
+                running: rectProcessando.visible
+            }
             Text {
                 anchors.centerIn: parent
                 text: "Processando..."

@@ -1,7 +1,36 @@
 #include "views/Widgets.View.h"
 
+#include "helpers/Helpers.HelpsAll.h"
+#include "platform/Application.h"
+#include "views/Main.View.h"
+
 TFormWidgets *FormWidgets = nullptr;
 
-TFormWidgets::TFormWidgets() : TForm(QStringLiteral("views/FormWidgets.qml")) {}
+TFormWidgets::TFormWidgets() : TForm(QStringLiteral("views/FormWidgets.qml")), FMemoCode(new TMemo(this)) {}
 
 TFormWidgets::~TFormWidgets() = default;
+
+void TFormWidgets::ShowAvisoCMD(TForm *AOwner)
+{
+    QQuickWindow *host = AOwner ? AOwner->Window() : nullptr;
+    if (FAvisoCMDHost == host)
+        return;
+    FAvisoCMDHost = host;
+    Q_EMIT avisoCMDHostChanged();
+}
+
+void TFormWidgets::SkSvgCloseClick()
+{
+    if (!FAvisoCMDHost)
+        return;
+    FAvisoCMDHost = nullptr;
+    Q_EMIT avisoCMDHostChanged();
+}
+
+void TFormWidgets::BtnCopyCodeClick()
+{
+    // The whole script as shown, its lines joined by CR LF with no break
+    // after the last; a missing clipboard ends in the error box.
+    const QString script = FMemoCode->Lines().join(QStringLiteral("\r\n"));
+    TApplication::Guard([&script] { THelpsAll::SetClipboard(script, FormMain); });
+}

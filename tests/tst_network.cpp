@@ -1,0 +1,915 @@
+// The network page end to end: dispatcher, buttons, busy rules, processing
+// card, closing lines, the elevated-command overlay and the identity header.
+// Commands come from a harmless table that runs the `emit` helper.
+#include "app/Splash.view.h"
+#include "network/FMX.Windows.DeviceInfo.h"
+#include "network/Network.OutputLines.h"
+#include "network/Network.Settings.h"
+#include "platform/Application.h"
+#include "platform/RunProcess.h"
+#include "views/Brawser.View.h"
+#include "views/Main.View.h"
+#include "views/Widgets.View.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <csignal>
+#endif
+
+Q_DECLARE_METATYPE(TNetworkType)
+
+namespace {
+
+QString EmitPath()
+{
+    QString path = QStringLiteral(QUILLMAR_TEST_TOOLS_DIR "/emit");
+#ifdef Q_OS_WIN
+    path += QStringLiteral(".exe");
+#endif
+    return path;
+}
+
+QString Emit(const QStringList &args)
+{
+    QStringList parts{QLatin1Char('"') + EmitPath() + QLatin1Char('"')};
+    for (const QString &a : args) {
+        const bool quote = a.isEmpty() || std::any_of(a.begin(), a.end(), [](QChar ch) { return ch.isSpace(); });
+        parts << (quote ? QLatin1Char('"') + a + QLatin1Char('"') : a);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+bool ProcessExists(qint64 pid)
+{
+#ifndef _WIN32
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+#else
+    Q_UNUSED(pid);
+    return false;
+#endif
+}
+
+const char *MemberName(TNetworkType t)
+{
+    static const char *names[] = {"ntComputerInfo",  "ntShowArpTable",          "ntPingTest",
+                                  "ntTraceRoute",    "ntLinkQualityTest",       "ntChangeIP",
+                                  "ntResetTCPStack", "ntClearDNS",              "ntTestWMIRepo",
+                                  "ntRepairWMIRepo", "ntResetNetbios",          "ntResetNetworkComponents",
+                                  "ntRestoreWindowsUpdate", "ntValidateRestoreSystemFiles"};
+    return names[t];
+}
+
+// Every direct action prints its own member name and ends at once.
+TCommandTable MarkerTable()
+{
+    TCommandTable table;
+    for (int i = 0; i < NetworkTypeCount; ++i)
+        if (TNetwork_Settings::IsDirectCommand(TNetworkType(i)))
+            table[TNetworkType(i)] = Emit({"--line", QString::fromLatin1(MemberName(TNetworkType(i)))});
+    return table;
+}
+
+void SetOffline()
+{
+    // Nothing listens on this port, so the start-up check fails at once.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    qputenv("QUILLMAR_CONNECTIVITY_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port) + "/generate_204");
+}
+
+// The program in this process: the main window and the overlay host.
+void CreateProgram(TApplication &app)
+{
+    app.CreateForm(FormMain);
+    app.CreateForm(FormWidgets);
+    app.CreateForms();
+    app.SetMainForm(FormMain);
+    FormMain->Show();
+}
+
+// Run as a child of the test: starts a long command from the trace-route
+// button and closes the program from the title bar while the command runs.
+int ChildProgram()
+{
+    TApplication app;
+    app.SetErrorBoxHandler([](const QString &t) { std::fprintf(stderr, "error box: %s\n", qPrintable(t)); });
+    app.SetMessageBoxHandler([](const QString &t) { std::fprintf(stderr, "message box: %s\n", qPrintable(t)); });
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntTraceRoute, Emit({"--line", "hop", "--sleep-ms", "60000"})}});
+    CreateProgram(app);
+    QTimer::singleShot(0, [] { FormMain->BtnNoDestinoClick(); });
+    QTimer::singleShot(800, [] {
+        std::printf("pid %lld\n", static_cast<long long>(TNetwork_Settings::FProcess->ProcessId()));
+        std::fflush(stdout);
+        FormMain->SkSvgCloseSistemClick();
+    });
+    return qApp->exec();
+}
+
+} // namespace
+
+class TstNetwork : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TApplication> app;
+    QStringList errors;
+    QStringList messages;
+
+    static QQuickItem *FindVisual(QQuickItem *root, const QString &name)
+    {
+        if (!root)
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        const auto children = root->childItems();
+        for (QQuickItem *child : children)
+            if (QQuickItem *found = FindVisual(child, name))
+                return found;
+        return nullptr;
+    }
+
+    QQuickItem *Item(TForm *form, const QString &name)
+    {
+        auto *item = form->Window()->findChild<QQuickItem *>(name);
+        // Repeater delegates are reached through the visual tree only.
+        if (!item)
+            item = FindVisual(form->Window()->contentItem(), name);
+        if (!item)
+            qWarning("no item %s", qPrintable(name));
+        return item;
+    }
+    QQuickItem *MainItem(const QString &name) { return Item(FormMain, name); }
+    // Overlay items live in the host's window object tree wherever they are shown.
+    QQuickItem *OverlayItem(const QString &name) { return Item(FormWidgets, name); }
+
+    QStringList Panel() const { return FormMain->MemoResultCMD()->Lines(); }
+    QStringList Script() const { return FormWidgets->MemoCode()->Lines(); }
+
+    void ClickAt(QQuickItem *item, QPointF local = QPointF(-1, -1))
+    {
+        QVERIFY(item);
+        if (local.x() < 0)
+            local = QPointF(item->width() / 2, item->height() / 2);
+        const QPoint at = item->mapToScene(local).toPoint();
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    void ShowNetworkPage(TFormMain::TTabConSubMenu sub)
+    {
+        switch (sub) {
+        case TFormMain::TabInfo: FormMain->BtnInfosRedeClick(); break;
+        case TFormMain::TabOutrosTestes: FormMain->BtnOutrosTestesClick(); break;
+        case TFormMain::TabAjustes: FormMain->BtnAjustesClick(); break;
+        }
+        QTRY_VERIFY(!FormMain->Sliding());
+        // Let the sub-page be laid out before anything is clicked on it.
+        QTest::qWait(100);
+    }
+
+    void WaitForIdleTimer()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerProcessando.isActive(), 5000);
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void dispatcherEndState_data();
+    void dispatcherEndState();
+    void buttonsRunTheirActions_data();
+    void buttonsRunTheirActions();
+    void nothingPrintedGivesOnlySuccess();
+    void failingCommandShowsItsErrorAndExitCode();
+    void lastLineWithoutLineFeedIsKept();
+    void outputIsPlainText();
+    void outputLinesModelFollowsTheText();
+    void longOutputShownThroughTheLineView();
+    void stillRunningAfterTheWait();
+    void programThatDoesNotExist_data();
+    void programThatDoesNotExist();
+    void secondActionInsideTheWaitEndsTheFirst();
+    void changeIpBlocksOtherActions();
+    void changeIpRefusedWhileAnotherCommandRuns();
+    void processingCardFollowsTheRunner();
+    void inertActionStopsTheTimerAtFirstTick();
+    void netbiosScriptAlwaysWhole_data();
+    void netbiosScriptAlwaysWhole();
+    void overlayShowsAndHides();
+    void overlayTakesThePointer();
+    void overlayCardStaysCentred();
+    void overlayTexts();
+    void identityHeader();
+    void commandEndedWhenProgramEnds();
+    void floodBenchmark();
+    void screenshots();
+};
+
+void TstNetwork::initTestCase()
+{
+    SetOffline();
+    TFormMain::SetSlideDuration(40);
+    app = std::make_unique<TApplication>();
+    app->SetErrorBoxHandler([this](const QString &t) { errors << t; });
+    app->SetMessageBoxHandler([this](const QString &t) { messages << t; });
+    CreateProgram(*app);
+    QVERIFY(QTest::qWaitForWindowExposed(FormMain->Window()));
+}
+
+void TstNetwork::init()
+{
+    TNetwork_Settings::SetCommandTable(MarkerTable());
+}
+
+void TstNetwork::cleanup()
+{
+    TNetwork_Settings::ReleaseProcess();
+    FormWidgets->SkSvgCloseClick();
+    FormWidgets->MemoCode()->Clear();
+    FormMain->MemoResultCMD()->Clear();
+    FormMain->TimerProcessando.stop();
+    FormMain->SetRectProcessandoVisible(false);
+    FormMain->FProcessing = false;
+    errors.clear();
+    messages.clear();
+}
+
+void TstNetwork::cleanupTestCase()
+{
+    TNetwork_Settings::SetCommandTable(std::nullopt);
+    app.reset();
+}
+
+void TstNetwork::dispatcherEndState_data()
+{
+    QTest::addColumn<TNetworkType>("action");
+    for (int i = 0; i < NetworkTypeCount; ++i)
+        QTest::newRow(MemberName(TNetworkType(i))) << TNetworkType(i);
+}
+
+void TstNetwork::dispatcherEndState()
+{
+    QFETCH(TNetworkType, action);
+    FormMain->MemoResultCMD()->Append(QStringLiteral("output of an earlier action"));
+    FormWidgets->MemoCode()->Append(QStringLiteral("script of an earlier action"));
+    TNetwork_Settings::Create();
+    const QPointer<TRunProcess> earlier = TNetwork_Settings::FProcess;
+
+    TNetwork_Settings::GetDataCMD(action, FormMain->MemoResultCMD());
+
+    // A fresh runner every time; the earlier one is released.
+    QVERIFY(earlier.isNull());
+    QVERIFY(TNetwork_Settings::FProcess);
+    QVERIFY(!TNetwork_Settings::FProcess->IsRunning());
+    QCOMPARE(TNetwork_Settings::FMemo.data(), FormMain->MemoResultCMD());
+    QVERIFY(FormMain->TimerProcessando.isActive());
+
+    const bool direct = TNetwork_Settings::IsDirectCommand(action);
+    const bool elevated = TNetwork_Settings::IsElevatedScript(action);
+    QCOMPARE(TNetwork_Settings::FProcess->ProcessId() > 0, direct);
+    if (direct)
+        QCOMPARE(Panel(), (QStringList{QString::fromLatin1(MemberName(action)), "Success!"}));
+    else
+        QCOMPARE(Panel(), QStringList());
+
+    QQuickItem *overlay = OverlayItem(QStringLiteral("LayAvisoCMD"));
+    if (elevated) {
+        QCOMPARE(FormWidgets->AvisoCMDHost(), FormMain->Window());
+        QCOMPARE(overlay->window(), FormMain->Window());
+        QCOMPARE(overlay->parentItem(), MainItem(QStringLiteral("RectBackground")));
+        QCOMPARE(Script(), TNetwork_Settings::ElevatedScript(action));
+    } else {
+        QVERIFY(!FormWidgets->AvisoCMDShown());
+        QCOMPARE(overlay->parentItem(), OverlayItem(QStringLiteral("LaySlotAvisoCMD")));
+        QCOMPARE(Script(), QStringList{"script of an earlier action"});
+    }
+
+    // The first tick finds the runner idle: card hidden, timer stopped.
+    WaitForIdleTimer();
+    QVERIFY(!FormMain->RectProcessandoVisible());
+    QVERIFY(!FormMain->FProcessing);
+    QVERIFY(errors.isEmpty());
+    QVERIFY(messages.isEmpty());
+}
+
+void TstNetwork::buttonsRunTheirActions_data()
+{
+    QTest::addColumn<int>("subPage");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TNetworkType>("action");
+    using F = TFormMain;
+    QTest::newRow("BtnDataNetwork") << int(F::TabInfo) << "BtnDataNetwork" << "Interfaces" << ntComputerInfo;
+    QTest::newRow("BtnTabelaEndereco") << int(F::TabInfo) << "BtnTabelaEndereco" << "Tabela de endereços ARP"
+                                       << ntShowArpTable;
+    QTest::newRow("BtnTestPing") << int(F::TabOutrosTestes) << "BtnTestPing" << "Testes de PING AMAZON" << ntPingTest;
+    QTest::newRow("BtnNoDestino") << int(F::TabOutrosTestes) << "BtnNoDestino" << "Contagem de nós ate o destino"
+                                  << ntTraceRoute;
+    QTest::newRow("BtnTesteWMI") << int(F::TabOutrosTestes) << "BtnTesteWMI" << "Testes do Repositório WMI "
+                                 << ntTestWMIRepo;
+    QTest::newRow("BtnTrocaIP") << int(F::TabAjustes) << "BtnTrocaIP" << "Trocar IP por um proximo livre"
+                                << ntChangeIP;
+    QTest::newRow("BtnRepararWMI") << int(F::TabAjustes) << "BtnRepararWMI" << "Reparar o Repositorio WMI"
+                                   << ntRepairWMIRepo;
+    QTest::newRow("BtnRedefinirIP") << int(F::TabAjustes) << "BtnRedefinirIP" << "Redefinir Pilha TCP/IP"
+                                    << ntResetTCPStack;
+    QTest::newRow("BtnLimparCacheDNS") << int(F::TabAjustes) << "BtnLimparCacheDNS" << "Limpar o cache DNS"
+                                       << ntClearDNS;
+    QTest::newRow("BtnRedefinirNetBios") << int(F::TabAjustes) << "BtnRedefinirNetBios"
+                                         << "Redefinir Netbios,  IP e Catálogo" << ntResetNetbios;
+    QTest::newRow("BtnResetarRede") << int(F::TabAjustes) << "BtnResetarRede" << "Resetar componentes de rede"
+                                    << ntResetNetworkComponents;
+    QTest::newRow("BtnValidarWindows") << int(F::TabAjustes) << "BtnValidarWindows"
+                                       << "Validar e restaurar arquivos do Windows" << ntValidateRestoreSystemFiles;
+    QTest::newRow("BtnRestaurarUpdate") << int(F::TabAjustes) << "BtnRestaurarUpdate" << "Restaura o Windows Update"
+                                        << ntRestoreWindowsUpdate;
+}
+
+void TstNetwork::buttonsRunTheirActions()
+{
+    QFETCH(int, subPage);
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+    QFETCH(TNetworkType, action);
+    ShowNetworkPage(TFormMain::TTabConSubMenu(subPage));
+    QQuickItem *item = MainItem(button);
+    QVERIFY(item);
+    QVERIFY(item->isVisible());
+    QCOMPARE(item->property("label").toString(), text);
+    QCOMPARE(item->parentItem()->objectName(),
+             QStringList({"TabInfo", "TabOutrosTestes", "TabAjustes"}).at(subPage));
+
+    ClickAt(item);
+
+    if (TNetwork_Settings::IsDirectCommand(action)) {
+        QCOMPARE(Panel(), (QStringList{QString::fromLatin1(MemberName(action)), "Success!"}));
+        QVERIFY(!FormWidgets->AvisoCMDShown());
+    } else {
+        QCOMPARE(Panel(), QStringList());
+        QVERIFY(FormWidgets->AvisoCMDShown());
+        QCOMPARE(Script(), TNetwork_Settings::ElevatedScript(action));
+    }
+    QCOMPARE(FormMain->FProcessing, action == ntChangeIP);
+    WaitForIdleTimer();
+    QVERIFY(!FormMain->FProcessing);
+}
+
+void TstNetwork::nothingPrintedGivesOnlySuccess()
+{
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, Emit({"--exit", "0"})}});
+    FormMain->BtnDataNetworkClick();
+    QCOMPARE(Panel(), QStringList{"Success!"});
+}
+
+void TstNetwork::failingCommandShowsItsErrorAndExitCode()
+{
+    TNetwork_Settings::SetCommandTable(TCommandTable{
+        {ntClearDNS, Emit({"--line", "Call was canceled by the message filter.", "--err-line",
+                           "The requested operation requires elevation.", "--exit", "5"})}});
+    FormMain->BtnLimparCacheDNSClick();
+    QCOMPARE(Panel(), (QStringList{"Call was canceled by the message filter.",
+                                   "The requested operation requires elevation.", "Failed! (exit code 5)"}));
+    QVERIFY(errors.isEmpty());
+}
+
+void TstNetwork::lastLineWithoutLineFeedIsKept()
+{
+    TNetwork_Settings::SetCommandTable(TCommandTable{
+        {ntShowArpTable, Emit({"--hex", "0a0a426c6f636b20310a0a0a426c6f636b20320d0a" "54616c6c"})}});
+    FormMain->BtnTabelaEnderecoClick();
+    QCOMPARE(Panel(), (QStringList{"Block 1", "Block 2", "Tall", "Success!"}));
+}
+
+void TstNetwork::outputIsPlainText()
+{
+    ShowNetworkPage(TFormMain::TabInfo);
+    const QString markup = QStringLiteral("<b>bold</b> &amp; <i>x</i>");
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, Emit({"--line", markup})}});
+    FormMain->BtnDataNetworkClick();
+    QCOMPARE(Panel(), (QStringList{markup, "Success!"}));
+    QQuickItem *memo = MainItem(QStringLiteral("MemoResultCMD"));
+    QCOMPARE(memo->property("text").toString(), markup + QStringLiteral("\nSuccess!"));
+    // What is drawn is every character of the markup.
+    QCOMPARE(memo->property("length").toInt(), int(markup.size() + 1 + 8));
+}
+
+void TstNetwork::outputLinesModelFollowsTheText()
+{
+    QTextDocument text;
+    TOutputLinesModel model;
+    model.SetTextDocument(&text);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    auto rows = [&model] {
+        QStringList out;
+        for (int i = 0; i < model.rowCount(); ++i)
+            out << model.data(model.index(i)).toString();
+        return out;
+    };
+    QCOMPARE(model.Count(), 0);
+
+    QTextCursor cursor(&text);
+    cursor.insertText(QStringLiteral("one\ntwo"));
+    QCOMPARE(rows(), (QStringList{"one", "two"}));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("three\nfour"));
+    QCOMPARE(rows(), (QStringList{"one", "two", "three", "four"}));
+    QCOMPARE(reset.size(), 0); // appends only insert rows
+    QCOMPARE(inserted.size(), 3);
+
+    // An edit in the middle, then a clear: the rows follow.
+    QTextCursor middle(text.findBlockByNumber(1));
+    middle.insertText(QStringLiteral("2 "));
+    QCOMPARE(rows(), (QStringList{"one", "2 two", "three", "four"}));
+    text.clear();
+    QCOMPARE(model.Count(), 0);
+    QCOMPARE(rows(), QStringList());
+}
+
+void TstNetwork::longOutputShownThroughTheLineView()
+{
+    ShowNetworkPage(TFormMain::TabInfo);
+    TNetwork_Settings::SetCommandTable(
+        TCommandTable{{ntComputerInfo, Emit({"--flood", "3000"})}, {ntShowArpTable, Emit({"--line", "short"})}});
+    QQuickItem *memo = MainItem(QStringLiteral("MemoResultCMD"));
+    QQuickItem *home = memo->parentItem();
+    QQuickItem *lineView = MainItem(QStringLiteral("MemoResultCMDLongOutput"));
+    QVERIFY(home);
+    QVERIFY(!lineView->isVisible());
+
+    FormMain->BtnDataNetworkClick();
+    const QStringList lines = Panel();
+    QCOMPARE(lines.size(), 3001);
+    QCOMPARE(lines.last(), QStringLiteral("Success!"));
+    QVERIFY(lines[2999].startsWith(QLatin1String("flood 00003000 ")));
+    // The text area has left the scene; the line view shows every line.
+    QVERIFY(!memo->parentItem());
+    QVERIFY(lineView->isVisible());
+    QCOMPARE(lineView->property("count").toInt(), 3001);
+
+    // The next action empties the panel and the text area is back.
+    FormMain->BtnTabelaEnderecoClick();
+    QCOMPARE(Panel(), (QStringList{"short", "Success!"}));
+    QCOMPARE(memo->parentItem(), home);
+    QVERIFY(memo->isVisible());
+    QVERIFY(!lineView->isVisible());
+}
+
+void TstNetwork::stillRunningAfterTheWait()
+{
+    // A long trace route: an empty line closes the wait, later lines keep
+    // arriving, and the next action ends it.
+    TCommandTable table = MarkerTable();
+    table[ntTraceRoute] = Emit({"--line", "hop 1", "--sleep-ms", "6000", "--line", "hop 2", "--sleep-ms", "60000"});
+    TNetwork_Settings::SetCommandTable(table);
+
+    QElapsedTimer clock;
+    clock.start();
+    FormMain->BtnNoDestinoClick();
+    QVERIFY(clock.elapsed() >= 5000);
+    QCOMPARE(Panel(), (QStringList{"hop 1", ""}));
+    QVERIFY(TNetwork_Settings::FProcess->IsRunning());
+    QVERIFY(FormMain->RectProcessandoVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(Panel(), (QStringList{"hop 1", "", "hop 2"}), 5000);
+    QVERIFY(FormMain->RectProcessandoVisible());
+    QVERIFY(FormMain->TimerProcessando.isActive());
+
+    const qint64 pid = TNetwork_Settings::FProcess->ProcessId();
+    QVERIFY(ProcessExists(pid));
+    FormMain->BtnDataNetworkClick();
+    QVERIFY(!ProcessExists(pid));
+    QCOMPARE(Panel(), (QStringList{"ntComputerInfo", "Success!"}));
+    QVERIFY(messages.isEmpty());
+}
+
+void TstNetwork::programThatDoesNotExist_data()
+{
+    QTest::addColumn<bool>("changeIp");
+    QTest::newRow("diagnostic") << false;
+    QTest::newRow("change IP") << true;
+}
+
+void TstNetwork::programThatDoesNotExist()
+{
+    QFETCH(bool, changeIp);
+    const QString missing = QStringLiteral("quillmar-no-such-program-42 -n 1");
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntPingTest, missing}, {ntChangeIP, missing}});
+    FormMain->MemoResultCMD()->Append(QStringLiteral("earlier"));
+    if (changeIp)
+        FormMain->BtnTrocaIPClick();
+    else
+        FormMain->BtnTestPingClick();
+
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QLatin1String("No such file")), qPrintable(errors.first()));
+    QCOMPARE(Panel(), QStringList());
+    QCOMPARE(FormMain->FProcessing, changeIp);
+    WaitForIdleTimer();
+    QVERIFY(!FormMain->RectProcessandoVisible());
+    QVERIFY(!FormMain->FProcessing);
+}
+
+void TstNetwork::secondActionInsideTheWaitEndsTheFirst()
+{
+    TCommandTable table = MarkerTable();
+    table[ntTraceRoute] = Emit({"--line", "outer", "--sleep-ms", "60000"});
+    TNetwork_Settings::SetCommandTable(table);
+
+    qint64 outerPid = 0;
+    QStringList panelBefore;
+    QTimer::singleShot(500, [&] {
+        outerPid = TNetwork_Settings::FProcess->ProcessId();
+        panelBefore = Panel();
+        FormMain->BtnDataNetworkClick();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    FormMain->BtnNoDestinoClick();
+
+    QVERIFY(clock.elapsed() < 4500);
+    QCOMPARE(panelBefore, QStringList{"outer"});
+    QVERIFY(outerPid > 0);
+    QVERIFY(!ProcessExists(outerPid));
+    // The outer wait adds nothing to the new action's panel.
+    QCOMPARE(Panel(), (QStringList{"ntComputerInfo", "Success!"}));
+    QTest::qWait(300);
+    QCOMPARE(Panel(), (QStringList{"ntComputerInfo", "Success!"}));
+    QVERIFY(messages.isEmpty());
+}
+
+void TstNetwork::changeIpBlocksOtherActions()
+{
+    TCommandTable table = MarkerTable();
+    table[ntChangeIP] = Emit({"--line", "renewing", "--sleep-ms", "1500"});
+    TNetwork_Settings::SetCommandTable(table);
+
+    QStringList panelAfterRefusals;
+    bool aliveAfterRefusals = false;
+    int messagesAfterSecondTrocaIP = -1;
+    QTimer::singleShot(400, [&] {
+        FormMain->BtnTestPingClick();                // refused as busy
+        FormWidgets->SkSvgCloseClick();
+        FormMain->BtnRepararWMIClick();              // refused too: no script, no overlay
+        messagesAfterSecondTrocaIP = int(messages.size());
+        FormMain->BtnTrocaIPClick();                 // ignored without a word
+        messagesAfterSecondTrocaIP = int(messages.size()) - messagesAfterSecondTrocaIP;
+        panelAfterRefusals = Panel();
+        aliveAfterRefusals = TNetwork_Settings::FProcess && TNetwork_Settings::FProcess->IsRunning();
+    });
+    FormMain->BtnTrocaIPClick();
+
+    QCOMPARE(messages, (QStringList{TNetwork_Settings::BusyMessage, TNetwork_Settings::BusyMessage}));
+    QCOMPARE(messagesAfterSecondTrocaIP, 0);
+    QCOMPARE(panelAfterRefusals, QStringList{"renewing"});
+    QVERIFY(aliveAfterRefusals);
+    QVERIFY(!FormWidgets->AvisoCMDShown());
+    QCOMPARE(Script(), QStringList());
+    QCOMPARE(Panel(), (QStringList{"renewing", "Success!"}));
+    QVERIFY(FormMain->FProcessing);
+    WaitForIdleTimer();
+    QVERIFY(!FormMain->FProcessing);
+
+    // Once cleared, actions run again.
+    FormMain->BtnTestPingClick();
+    QCOMPARE(Panel(), (QStringList{"ntPingTest", "Success!"}));
+}
+
+void TstNetwork::changeIpRefusedWhileAnotherCommandRuns()
+{
+    TCommandTable table = MarkerTable();
+    table[ntTraceRoute] = Emit({"--line", "tracing", "--sleep-ms", "1500", "--line", "done"});
+    TNetwork_Settings::SetCommandTable(table);
+
+    qint64 pid = 0;
+    bool runningAfter = false;
+    QTimer::singleShot(400, [&] {
+        pid = TNetwork_Settings::FProcess->ProcessId();
+        FormMain->BtnTrocaIPClick();     // sets FProcessing, then refused as busy
+        FormMain->BtnDataNetworkClick(); // refused as well now
+        runningAfter = ProcessExists(pid);
+    });
+    FormMain->BtnNoDestinoClick();
+
+    QVERIFY(runningAfter);
+    QCOMPARE(messages, (QStringList{TNetwork_Settings::BusyMessage, TNetwork_Settings::BusyMessage}));
+    QCOMPARE(Panel(), (QStringList{"tracing", "done", "Success!"}));
+    // The flag stays set until the timer finds the runner idle.
+    QVERIFY(FormMain->FProcessing);
+    WaitForIdleTimer();
+    QVERIFY(!FormMain->FProcessing);
+}
+
+void TstNetwork::processingCardFollowsTheRunner()
+{
+    ShowNetworkPage(TFormMain::TabOutrosTestes);
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntPingTest, Emit({"--line", "reply", "--sleep-ms", "2600"})}});
+    QQuickItem *card = MainItem(QStringLiteral("RectProcessando"));
+    QVERIFY(card);
+    QVERIFY(!card->isVisible());
+
+    bool cardSeen = false;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, [&] { cardSeen = cardSeen || card->isVisible(); });
+    sampler.start(50);
+    FormMain->BtnTestPingClick();
+    sampler.stop();
+
+    QVERIFY2(cardSeen, "the card shows while the command runs");
+    QCOMPARE(Panel(), (QStringList{"reply", "Success!"}));
+    WaitForIdleTimer();
+    QVERIFY(!card->isVisible());
+
+    // A command that ends within the first second never shows the card.
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntPingTest, Emit({"--line", "quick"})}});
+    QSignalSpy changes(FormMain, &TFormMain::rectProcessandoVisibleChanged);
+    FormMain->BtnTestPingClick();
+    WaitForIdleTimer();
+    QCOMPARE(changes.size(), 0);
+}
+
+void TstNetwork::inertActionStopsTheTimerAtFirstTick()
+{
+    FormMain->FProcessing = true;
+    FormMain->SetRectProcessandoVisible(true);
+    FormMain->MemoResultCMD()->Append(QStringLiteral("earlier"));
+    TNetwork_Settings::GetDataCMD(ntLinkQualityTest, FormMain->MemoResultCMD());
+    QCOMPARE(Panel(), QStringList());
+    QVERIFY(FormMain->TimerProcessando.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerProcessando.isActive(), 2500);
+    QVERIFY(!FormMain->RectProcessandoVisible());
+    QVERIFY(!FormMain->FProcessing);
+}
+
+void TstNetwork::netbiosScriptAlwaysWhole_data()
+{
+    QTest::addColumn<QList<int>>("before");
+    QTest::newRow("right after start") << QList<int>{};
+    QTest::newRow("after the WMI test") << QList<int>{int(ntTestWMIRepo)};
+    QTest::newRow("twice in a row") << QList<int>{int(ntResetNetbios)};
+    QTest::newRow("after Windows Update, closed") << QList<int>{int(ntRestoreWindowsUpdate), -1};
+}
+
+void TstNetwork::netbiosScriptAlwaysWhole()
+{
+    QFETCH(QList<int>, before);
+    for (int step : before) {
+        if (step < 0)
+            FormWidgets->SkSvgCloseClick();
+        else
+            TNetwork_Settings::GetDataCMD(TNetworkType(step), FormMain->MemoResultCMD());
+    }
+    FormMain->BtnRedefinirNetBiosClick();
+    QCOMPARE(Script(), (QStringList{"nbtstat -RR", "ipconfig /renew", "netsh winsock reset"}));
+    QVERIFY(FormWidgets->AvisoCMDShown());
+}
+
+void TstNetwork::overlayShowsAndHides()
+{
+    ShowNetworkPage(TFormMain::TabAjustes);
+    FormMain->BtnRepararWMIClick();
+    QQuickItem *overlay = OverlayItem(QStringLiteral("LayAvisoCMD"));
+    QQuickItem *content = MainItem(QStringLiteral("RectBackground"));
+    QCOMPARE(overlay->parentItem(), content);
+    QVERIFY(overlay->isVisible());
+    // It covers the window below the title bar, which stays free.
+    const QRectF area = overlay->mapRectToScene(QRectF(0, 0, overlay->width(), overlay->height()));
+    QCOMPARE(area, content->mapRectToScene(QRectF(0, 0, content->width(), content->height())));
+    QCOMPARE(area.top(), MainItem(QStringLiteral("RectStatusBar"))->height());
+
+    // The user may edit the script; closing keeps it.
+    QQuickItem *memoCode = OverlayItem(QStringLiteral("MemoCode"));
+    QCOMPARE(memoCode->property("readOnly").toBool(), false);
+    QVERIFY(QMetaObject::invokeMethod(memoCode, "insert", Q_ARG(int, 0), Q_ARG(QString, QStringLiteral("rem "))));
+    const QString edited = FormWidgets->MemoCode()->Text();
+    QVERIFY(edited.startsWith(QLatin1String("rem sc config winmgmt")));
+
+    ClickAt(OverlayItem(QStringLiteral("SkSvgClose")));
+    QVERIFY(!FormWidgets->AvisoCMDShown());
+    QCOMPARE(overlay->parentItem(), OverlayItem(QStringLiteral("LaySlotAvisoCMD")));
+    QCOMPARE(overlay->window(), FormWidgets->Window());
+    QVERIFY(!FormWidgets->Window()->isVisible());
+    QCOMPARE(FormWidgets->MemoCode()->Text(), edited);
+
+    // The same button again shows its script once.
+    FormMain->BtnRepararWMIClick();
+    QCOMPARE(Script(), TNetwork_Settings::ElevatedScript(ntRepairWMIRepo));
+    QCOMPARE(overlay->parentItem(), content);
+}
+
+void TstNetwork::overlayTakesThePointer()
+{
+    ShowNetworkPage(TFormMain::TabInfo);
+    FormMain->BtnResetarRedeClick();
+    QVERIFY(FormWidgets->AvisoCMDShown());
+    const QPointer<TRunProcess> runner = TNetwork_Settings::FProcess;
+    FormMain->MemoResultCMD()->Append(QStringLiteral("untouched"));
+
+    // A network button and a side-menu entry under the backdrop.
+    ClickAt(MainItem(QStringLiteral("BtnDataNetwork")));
+    ClickAt(MainItem(QStringLiteral("BtnHome")));
+    QTest::qWait(200);
+    QCOMPARE(Panel(), QStringList{"untouched"});
+    QCOMPARE(TNetwork_Settings::FProcess.data(), runner.data());
+    QCOMPARE(FormMain->TabConIndex(), int(TFormMain::TabNetwork));
+
+    // The title bar's controls still work.
+    const QRectF statusBar = MainItem(QStringLiteral("RectStatusBar"))->mapRectToScene(QRectF(0, 0, 10, 10));
+    QVERIFY(FormMain->Window()->contentItem()->childAt(statusBar.center().x(), statusBar.center().y()));
+    ClickAt(MainItem(QStringLiteral("SkSvgFormResize")));
+    QTRY_VERIFY(FormMain->Maximized());
+    ClickAt(MainItem(QStringLiteral("SkSvgFormResize")));
+    QTRY_VERIFY(!FormMain->Maximized());
+}
+
+void TstNetwork::overlayCardStaysCentred()
+{
+    FormMain->BtnValidarWindowsClick();
+    QQuickItem *overlay = OverlayItem(QStringLiteral("LayAvisoCMD"));
+    QQuickItem *card = OverlayItem(QStringLiteral("RectCountainerAviso"));
+    const QSize original = FormMain->Window()->size();
+    for (const QSize size : {QSize(1300, 900), QSize(800, 640), original}) {
+        FormMain->Window()->resize(size);
+        QTRY_COMPARE(FormMain->Window()->size(), size);
+        QTRY_COMPARE(overlay->height(), qreal(size.height() - 33));
+        QCOMPARE(QSizeF(card->width(), card->height()), QSizeF(652, 561));
+        const QPointF cardCentre = card->mapToItem(overlay, QPointF(326, 280.5));
+        QCOMPARE(cardCentre, QPointF(overlay->width() / 2, overlay->height() / 2));
+    }
+}
+
+void TstNetwork::overlayTexts()
+{
+    FormMain->BtnTesteWMIClick();
+    auto text = [this](const char *name) { return OverlayItem(QString::fromLatin1(name))->property("text").toString(); };
+    QCOMPARE(text("SkLblMsgObsCmdLead") + text("SkLblMsgObsCmdTitle"),
+             QStringLiteral("Atenção: Execução de Comando Especial"));
+    QCOMPARE(text("SkLabel49"),
+             QStringLiteral("Este procedimento requer permissões especiais e deve ser realizado diretamente no Prompt "
+                            "de Comando (CMD) com privilégios de administrador. Por favor, siga as instruções abaixo "
+                            "para garantir a execução correta:"));
+    QCOMPARE(text("SkLabel1"), QStringLiteral("1. Abra o Prompt de Comando como Administrador:"));
+    QCOMPARE(text("SkLabel2"),
+             QStringLiteral("•  Clique com o botão direito no botão Iniciar do Windows e selecione \"Prompt de "
+                            "Comando (Admin)\" ou \"Windows PowerShell (Admin)\"."));
+    QCOMPARE(text("SkLabel3"),
+             QStringLiteral("• Se solicitado pelo Controle de Conta de Usuário (UAC), clique em \"Sim\" para "
+                            "permitir que o Prompt de Comando execute com privilégios administrativos."));
+    QCOMPARE(text("SkLabel4"), QStringLiteral("Copiar código"));
+    QCOMPARE(FormWidgets->Window()->title(), QStringLiteral("FormWidgets"));
+    QCOMPARE(FormWidgets->Window()->size(), QSize(939, 709));
+    QVERIFY(OverlayItem(QStringLiteral("BtnCopyCode"))->isVisible());
+}
+
+void TstNetwork::identityHeader()
+{
+    TNetwork_Settings::LoadInfoHeaderNetwork();
+    QCOMPARE(FormMain->SkblNamePC(), TWindowsInfoProvider::GetComputerName());
+    QCOMPARE(FormMain->SklblNomeUser(), TWindowsInfoProvider::GetUserName());
+    QCOMPARE(FormMain->SkLblSO2(), TWindowsInfoProvider::GetWindowsVersion());
+    QCOMPARE(MainItem(QStringLiteral("SkblNamePC"))->property("text").toString(), TWindowsInfoProvider::GetComputerName());
+    QCOMPARE(MainItem(QStringLiteral("SkLblSO2"))->property("text").toString(), TWindowsInfoProvider::GetWindowsVersion());
+}
+
+void TstNetwork::commandEndedWhenProgramEnds()
+{
+    // The whole program in a child process, closed from the title bar while
+    // a command runs: the command must not outlive it.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLMAR_TST_NETWORK_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(30000));
+    const QByteArray out = child.readAllStandardOutput();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(out.startsWith("pid "), out.constData());
+    const qint64 pid = out.mid(4).trimmed().toLongLong();
+    QVERIFY(pid > 0);
+    QVERIFY2(!ProcessExists(pid), "the command outlived the program");
+}
+
+void TstNetwork::floodBenchmark()
+{
+    if (!qEnvironmentVariableIsSet("QUILLMAR_BENCH"))
+        QSKIP("benchmark: set QUILLMAR_BENCH=1");
+    const int count = qEnvironmentVariableIntValue("QUILLMAR_BENCH_LINES") > 0
+                          ? qEnvironmentVariableIntValue("QUILLMAR_BENCH_LINES")
+                          : 200000;
+    ShowNetworkPage(TFormMain::TabInfo);
+
+    // The same bytes through cat to /dev/null, for scale.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("flood.txt"));
+    {
+        QProcess make;
+        make.setStandardOutputFile(file);
+        make.start(EmitPath(), {QStringLiteral("--flood"), QString::number(count)});
+        QVERIFY(make.waitForFinished(60000));
+    }
+    QElapsedTimer catClock;
+    catClock.start();
+    {
+        QProcess cat;
+        cat.setStandardOutputFile(QProcess::nullDevice());
+        cat.start(QStringLiteral("cat"), {file});
+        QVERIFY(cat.waitForFinished(60000));
+    }
+    const qint64 catMs = catClock.elapsed();
+
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, Emit({"--flood", QString::number(count)})}});
+    QElapsedTimer gapClock;
+    qint64 longestPause = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer clock;
+    QList<QPair<qint64, qint64>> slowBeats; // (when, pause) of pauses over 50 ms
+    connect(&beat, &QTimer::timeout, [&] {
+        const qint64 pause = gapClock.restart();
+        longestPause = std::max(longestPause, pause);
+        if (pause > 50)
+            slowBeats.append({clock.elapsed(), pause});
+    });
+    clock.start();
+    gapClock.start();
+    beat.start(5);
+    FormMain->BtnDataNetworkClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!TNetwork_Settings::FProcess->IsRunning(), 600000);
+    const qint64 totalMs = clock.elapsed();
+    beat.stop();
+
+    QStringList lines = Panel();
+    lines.removeAll(QString());
+    lines.removeAll(QStringLiteral("Success!"));
+    QCOMPARE(lines.size(), count);
+    for (int i = 0; i < count; ++i)
+        if (lines[i].mid(6, 8).toInt() != i + 1)
+            QFAIL(qPrintable(QStringLiteral("line %1 out of order: %2").arg(i + 1).arg(lines[i])));
+    const double perSecond = count * 1000.0 / std::max<qint64>(1, totalMs);
+    qInfo("flood: %d lines of 60 bytes in %lld ms (%.0f lines/s into the panel); longest UI pause %lld ms; "
+          "cat of the same %d bytes to /dev/null: %lld ms",
+          count, totalMs, perSecond, longestPause, count * 60, catMs);
+    for (const auto &[when, pause] : slowBeats)
+        qInfo("pause of %lld ms at %lld ms", pause, when);
+}
+
+void TstNetwork::screenshots()
+{
+    const QString dir = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("set QUILLMAR_SCREENSHOT_DIR to save the network page and the overlay");
+    QDir().mkpath(dir);
+    TNetwork_Settings::LoadInfoHeaderNetwork();
+    ShowNetworkPage(TFormMain::TabOutrosTestes);
+    TNetwork_Settings::SetCommandTable(TCommandTable{
+        {ntPingTest, Emit({"--text",
+                           "\nPING amazon.com (205.251.242.103) 56(84) bytes of data.\n"
+                           "64 bytes from 205.251.242.103: icmp_seq=1 ttl=235 time=148 ms\n"
+                           "64 bytes from 205.251.242.103: icmp_seq=2 ttl=235 time=147 ms\n",
+                           "--sleep-ms", "1800", "--line", "64 bytes from 205.251.242.103: icmp_seq=3 ttl=235 time=149 ms",
+                           "--sleep-ms", "3000"})}});
+    bool saved = false;
+    QTimer::singleShot(1600, [&] {
+        QVERIFY(FormMain->RectProcessandoVisible());
+        QTest::qWait(300);
+        saved = FormMain->Window()->grabWindow().save(dir + QStringLiteral("/network-page.png"));
+    });
+    FormMain->BtnTestPingClick();
+    QVERIFY(saved);
+    WaitForIdleTimer();
+
+    FormMain->BtnTesteWMIClick();
+    QTest::qWait(500);
+    QVERIFY(FormMain->Window()->grabWindow().save(dir + QStringLiteral("/overlay.png")));
+}
+
+int main(int argc, char **argv)
+{
+    QApplication toolkit(argc, argv);
+    if (qEnvironmentVariableIsSet("QUILLMAR_TST_NETWORK_CHILD"))
+        return ChildProgram();
+    TstNetwork test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_network.moc"
