@@ -21,25 +21,13 @@ Window {
     // outermost; the content above gives way to them.
     property alias bottomDock: bottomDock
 
-    // The title bar's shadow falls on the content below it; it is cast by a
-    // plain bar of the same size, so the bar's own changes never redraw it.
+    // Cast the title bar's shadow (see RectBackground): a plain bar of the
+    // same size, so the bar's own changes never redraw the shadow.
     Rectangle {
         id: statusBarShape
         anchors.fill: rectStatusBar
         color: Style.black
         visible: false
-    }
-    DropShadow {
-        anchors.fill: statusBarShape
-        source: statusBarShape
-        z: 1
-        cached: true
-        transparentBorder: true
-        horizontalOffset: Style.titleBarShadow.horizontalOffset
-        verticalOffset: Style.titleBarShadow.verticalOffset
-        radius: Style.titleBarShadow.blur
-        samples: 2 * Math.ceil(radius) + 1
-        color: Style.titleBarShadow.effectiveColor
     }
 
     Rectangle {
@@ -97,6 +85,24 @@ Window {
         color: Style.windowBackground
         border.color: Style.windowOutline
         border.width: 1
+
+        // The title bar's shadow lies on the content, so the overlay placed
+        // over the content covers it too.
+        DropShadow {
+            x: 0
+            y: -height
+            width: parent.width
+            height: statusBarShape.height
+            source: statusBarShape
+            z: 3
+            cached: true
+            transparentBorder: true
+            horizontalOffset: Style.titleBarShadow.horizontalOffset
+            verticalOffset: Style.titleBarShadow.verticalOffset
+            radius: Style.titleBarShadow.blur
+            samples: 2 * Math.ceil(radius) + 1
+            color: Style.titleBarShadow.effectiveColor
+        }
 
         Rectangle {
             id: sideMenuShape
