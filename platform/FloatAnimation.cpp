@@ -5,10 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-double g_timeScale = 1.0;
-}
-
 TFloatAnimation::TFloatAnimation(QObject *parent) : QObject(parent)
 {
     FTimer.setTimerType(Qt::PreciseTimer);
@@ -23,23 +19,6 @@ void TFloatAnimation::SetTarget(QObject *target, const QByteArray &propertyName)
 {
     FTarget = target;
     FPropertyName = propertyName;
-}
-
-int TFloatAnimation::ScaledMs(double seconds)
-{
-    // A pass of at least one millisecond: it ends on a later tick, never
-    // inside Start().
-    return std::max(1, int(std::lround(seconds * 1000.0 * g_timeScale)));
-}
-
-double TFloatAnimation::TimeScale()
-{
-    return g_timeScale;
-}
-
-void TFloatAnimation::SetTimeScale(double factor)
-{
-    g_timeScale = factor > 0 ? factor : 1.0;
 }
 
 float TFloatAnimation::ValueAt(float startValue, float stopValue, const QEasingCurve &curve, double elapsed,
@@ -60,7 +39,9 @@ float TFloatAnimation::ValueAt(float startValue, float stopValue, const QEasingC
 
 void TFloatAnimation::Start()
 {
-    FPassMs = ScaledMs(FDuration);
+    // A pass of at least one millisecond: it ends on a later tick, never
+    // inside Start().
+    FPassMs = std::max(1, int(std::lround(FDuration * 1000.0)));
     ++FPass;
     FRunning = true;
     FClock.start();

@@ -35,7 +35,7 @@ public:
     void SetStartValue(float value) { FStartValue = value; }
     float StopValue() const { return FStopValue; }
     void SetStopValue(float value) { FStopValue = value; }
-    // One pass, in seconds of animation time (before the time scale).
+    // One pass, in seconds.
     double Duration() const { return FDuration; }
     void SetDuration(double seconds) { FDuration = seconds; }
     bool AutoReverse() const { return FAutoReverse; }
@@ -58,12 +58,6 @@ public:
     void Stop();
     bool Running() const;
     float CurrentValue() const { return FCurrentValue; }
-
-    // Milliseconds a pass of `seconds` takes under the current time scale.
-    static int ScaledMs(double seconds);
-    // Test seam: every duration is multiplied by this factor (1 by default).
-    static double TimeScale();
-    static void SetTimeScale(double factor);
 
     // The eased value at `elapsed` of a pass, for a curve over `duration`.
     static float ValueAt(float startValue, float stopValue, const QEasingCurve &curve, double elapsed,

@@ -128,6 +128,7 @@ class TestMessages : public QObject
     // Room left to the window's docked content above the bottom dock.
     qreal ContentBottom() const
     {
+        Dock()->ensurePolished(); // as laid out for the next frame
         QQuickItem *background = Item("RectBackground");
         return background->mapToItem(Content(), QPointF(0, background->height())).y();
     }
@@ -151,7 +152,6 @@ private Q_SLOTS:
 
     void init()
     {
-        TFloatAnimation::SetTimeScale(1.0);
         FApp = std::make_unique<TApplication>();
         FApp->CreateForm(FormMain);
         FApp->CreateForms();
@@ -167,7 +167,6 @@ private Q_SLOTS:
     {
         FTracked.clear();
         FApp.reset();
-        TFloatAnimation::SetTimeScale(1.0);
     }
 
     void cleanupTestCase() { FServer.reset(); }

@@ -1,10 +1,14 @@
 #include "views/Main.View.h"
 
 #include "app/Links.h"
+#include "helpers/Helpers.HelpsAll.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
+#include "platform/FloatAnimation.h"
 #include "platform/RunProcess.h"
 #include "platform/ShellOpen.h"
+#include "speedtest/Replay.h"
+#include "speedtest/SpeedTest.h"
 
 #include <QEventLoop>
 #include <QQuickWindow>
@@ -21,6 +25,11 @@ TFormMain::TFormMain() : TForm(QStringLiteral("views/FormMain.qml")), FMemoResul
     TimerProcessando.setInterval(1000);
     connect(&TimerGetInfoNetwork, &QTimer::timeout, this, &TFormMain::TimerGetInfoNetworkTimer);
     connect(&TimerProcessando, &QTimer::timeout, this, &TFormMain::TimerProcessandoTimer);
+
+    ALFloatAniDisplay = new TFloatAnimation(this);
+    ALFloatAniDisplay->SetDuration(Replay::CountUpSeconds);
+    ALFloatAniDisplay->OnProcess = [this](TFloatAnimation *) { ALFloatAniDisplayProcess(); };
+    ALFloatAniDisplay->OnFinish = [this](TFloatAnimation *) { ALFloatAniDisplayFinish(); };
 }
 
 TFormMain::~TFormMain() = default;
@@ -34,7 +43,17 @@ void TFormMain::FormCreate()
     TimerGetInfoNetwork.start();
 }
 
-void TFormMain::FormShow() {}
+void TFormMain::FormShow()
+{
+    // Checked once; the answer holds for the rest of the run.
+    if (THelpsAll::CheckInternet()) {
+        FConexaoNet = true;
+    } else {
+        FConexaoNet = false;
+        THelpsAll::DiscreetMenssage(this, QStringLiteral("Sem conexão com Internet!!"));
+        SetSkLblTitle(QStringLiteral("Sem Internet!!"));
+    }
+}
 
 int TFormMain::SlideDuration()
 {
@@ -166,7 +185,118 @@ void TFormMain::SpeedButton1Click()
     ShellOpen::Open(Links::SiteUrl());
 }
 
-void TFormMain::TimerGetInfoNetworkTimer() {}
+// --- Speed page ---------------------------------------------------------------
+
+void TFormMain::SetInfosNetwork(const QString &ip, const QString &provedor, const QString &so)
+{
+    FSkLblIP = ip;
+    FSkLblProvedor = provedor;
+    FSkLblSO = so;
+    Q_EMIT infosNetworkChanged();
+}
+
+void TFormMain::SetSkLblVelocidadeDownload(const QString &text)
+{
+    FSkLblVelocidadeDownload = text;
+    Q_EMIT speedCardsChanged();
+}
+
+void TFormMain::SetSkLblVelocidadeUpload(const QString &text)
+{
+    FSkLblVelocidadeUpload = text;
+    Q_EMIT speedCardsChanged();
+}
+
+void TFormMain::SetSkLblPing(const QString &text)
+{
+    FSkLblPing = text;
+    Q_EMIT speedCardsChanged();
+}
+
+void TFormMain::SetSkLblContadorVelocidade(const QString &text)
+{
+    if (FSkLblContadorVelocidade == text)
+        return;
+    FSkLblContadorVelocidade = text;
+    Q_EMIT skLblContadorVelocidadeChanged();
+}
+
+void TFormMain::SetSkAniStartVisible(bool visible)
+{
+    if (FSkAniStartVisible == visible)
+        return;
+    FSkAniStartVisible = visible;
+    Q_EMIT skAniStartVisibleChanged();
+}
+
+void TFormMain::SetSkAniCircleRunning(bool running)
+{
+    if (FSkAniCircleRunning == running)
+        return;
+    FSkAniCircleRunning = running;
+    Q_EMIT skAniCircleRunningChanged();
+}
+
+void TFormMain::SetSkAniCircleOpacity(qreal opacity)
+{
+    if (qFuzzyCompare(FSkAniCircleOpacity, opacity))
+        return;
+    FSkAniCircleOpacity = opacity;
+    Q_EMIT skAniCircleOpacityChanged();
+}
+
+void TFormMain::TimerGetInfoNetworkTimer()
+{
+    // The row is filled once, as soon as the measurement names an address.
+    if (TSpeedTest::FSpeedTestData->UserIP.isEmpty())
+        return;
+    TSpeedTest::LoadInfosNetwork();
+    TimerGetInfoNetwork.stop();
+}
+
+void TFormMain::SkAniStartClick()
+{
+    if (!FConexaoNet) {
+        THelpsAll::DiscreetMenssage(this, QStringLiteral("Sem conexão com Internet!!"));
+        return;
+    }
+    if (TSpeedTest::FSpeedTestData->DownloadValue.isEmpty()) {
+        THelpsAll::DiscreetMenssage(this, QStringLiteral("Aguarde... Carregando informações!"));
+        return;
+    }
+    // From its beginning, also when a press comes while it plays.
+    Q_EMIT skAniStartPlayRequested();
+}
+
+void TFormMain::SkAniStartAnimationFinish()
+{
+    TSpeedTest::StartTest();
+}
+
+void TFormMain::ALFloatAniDisplayProcess()
+{
+    SetSkLblContadorVelocidade(Replay::CounterText(ALFloatAniDisplay->CurrentValue()));
+}
+
+void TFormMain::ALFloatAniDisplayFinish()
+{
+    const TSpeedTestData &data = TSpeedTest::FSpeedTestData.load();
+    if (TSpeedTest::FTypeData == QLatin1String("Download")) {
+        SetSkLblVelocidadeDownload(data.DownloadValue);
+        SetSkLblTitle(QStringLiteral("Testando Upload"));
+        // The pause before the upload pass is a timer: the window keeps
+        // painting and answering meanwhile.
+        QTimer::singleShot(Replay::PauseMs(), this, [] { TSpeedTest::StartSpeedUpload(); });
+    } else if (TSpeedTest::FTypeData == QLatin1String("Upload")) {
+        SetSkLblVelocidadeUpload(data.UploadValue);
+        SetSkLblPing(data.Latency);
+        SetSkAniCircleRunning(false);
+        SetSkAniCircleOpacity(Replay::RingOpacityResting);
+        SetSkLblContadorVelocidade(QStringLiteral("0"));
+        SetSkLblTitle(QStringLiteral("Teste de Velocidade"));
+        SetSkAniStartVisible(true);
+    }
+}
 
 void TFormMain::SetRectProcessandoVisible(bool visible)
 {

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+class TFloatAnimation;
+
 // The main window: title bar, side menu, the three pages and their timers.
 class TFormMain : public TForm
 {
@@ -22,6 +24,17 @@ class TFormMain : public TForm
     Q_PROPERTY(QString SkblNamePC READ SkblNamePC NOTIFY headerNetworkChanged)
     Q_PROPERTY(QString SklblNomeUser READ SklblNomeUser NOTIFY headerNetworkChanged)
     Q_PROPERTY(QString SkLblSO2 READ SkLblSO2 NOTIFY headerNetworkChanged)
+    // The speed page: its top row, result cards, counter, ring and start button.
+    Q_PROPERTY(QString SkLblIP READ SkLblIP NOTIFY infosNetworkChanged)
+    Q_PROPERTY(QString SkLblProvedor READ SkLblProvedor NOTIFY infosNetworkChanged)
+    Q_PROPERTY(QString SkLblSO READ SkLblSO NOTIFY infosNetworkChanged)
+    Q_PROPERTY(QString SkLblVelocidadeDownload READ SkLblVelocidadeDownload NOTIFY speedCardsChanged)
+    Q_PROPERTY(QString SkLblVelocidadeUpload READ SkLblVelocidadeUpload NOTIFY speedCardsChanged)
+    Q_PROPERTY(QString SkLblPing READ SkLblPing NOTIFY speedCardsChanged)
+    Q_PROPERTY(QString SkLblContadorVelocidade READ SkLblContadorVelocidade NOTIFY skLblContadorVelocidadeChanged)
+    Q_PROPERTY(bool SkAniStartVisible READ SkAniStartVisible NOTIFY skAniStartVisibleChanged)
+    Q_PROPERTY(bool SkAniCircleRunning READ SkAniCircleRunning NOTIFY skAniCircleRunningChanged)
+    Q_PROPERTY(qreal SkAniCircleOpacity READ SkAniCircleOpacity NOTIFY skAniCircleOpacityChanged)
     // The processing card under the output panel.
     Q_PROPERTY(bool RectProcessandoVisible READ RectProcessandoVisible NOTIFY rectProcessandoVisibleChanged)
 
@@ -53,6 +66,30 @@ public:
     QString SklblNomeUser() const { return FSklblNomeUser; }
     QString SkLblSO2() const { return FSkLblSO2; }
     void SetHeaderNetwork(const QString &namePC, const QString &nomeUser, const QString &so);
+
+    // The speed page's count-up: drives no property, only the counter.
+    TFloatAnimation *ALFloatAniDisplay = nullptr;
+    QString SkLblIP() const { return FSkLblIP; }
+    QString SkLblProvedor() const { return FSkLblProvedor; }
+    QString SkLblSO() const { return FSkLblSO; }
+    void SetInfosNetwork(const QString &ip, const QString &provedor, const QString &so);
+    QString SkLblVelocidadeDownload() const { return FSkLblVelocidadeDownload; }
+    QString SkLblVelocidadeUpload() const { return FSkLblVelocidadeUpload; }
+    QString SkLblPing() const { return FSkLblPing; }
+    void SetSkLblVelocidadeDownload(const QString &text);
+    void SetSkLblVelocidadeUpload(const QString &text);
+    void SetSkLblPing(const QString &text);
+    QString SkLblContadorVelocidade() const { return FSkLblContadorVelocidade; }
+    void SetSkLblContadorVelocidade(const QString &text);
+    bool SkAniStartVisible() const { return FSkAniStartVisible; }
+    void SetSkAniStartVisible(bool visible);
+    // Stops the start button's animation on its resting frame.
+    void RestSkAniStart() { Q_EMIT skAniStartRestRequested(); }
+    bool SkAniCircleRunning() const { return FSkAniCircleRunning; }
+    void SetSkAniCircleRunning(bool running);
+    // The ring fades to a new opacity (0.2 s, linear).
+    qreal SkAniCircleOpacity() const { return FSkAniCircleOpacity; }
+    void SetSkAniCircleOpacity(qreal opacity);
     bool RectProcessandoVisible() const { return FRectProcessandoVisible; }
     void SetRectProcessandoVisible(bool visible);
 
@@ -82,6 +119,10 @@ public Q_SLOTS:
     void BtnHelpClick();
     void SpeedButton1Click();
     void TimerGetInfoNetworkTimer();
+    void SkAniStartClick();
+    void SkAniStartAnimationFinish();
+    void ALFloatAniDisplayProcess();
+    void ALFloatAniDisplayFinish();
     void TimerProcessandoTimer();
 
     // Network actions of the three sub-pages.
@@ -108,6 +149,15 @@ Q_SIGNALS:
     void maximizedChanged();
     void skLblTitleChanged();
     void headerNetworkChanged();
+    void infosNetworkChanged();
+    void speedCardsChanged();
+    void skLblContadorVelocidadeChanged();
+    void skAniStartVisibleChanged();
+    void skAniCircleRunningChanged();
+    void skAniCircleOpacityChanged();
+    // Asks the start button to play its animation from the beginning.
+    void skAniStartPlayRequested();
+    void skAniStartRestRequested();
     void rectProcessandoVisibleChanged();
     // Asks the window to slide from one page to another.
     void tabSlideRequested(int from, int to);
@@ -125,6 +175,16 @@ private:
     QString FSkblNamePC = QStringLiteral("Carregando...");
     QString FSklblNomeUser = QStringLiteral("Carregando...");
     QString FSkLblSO2 = QStringLiteral("Carregando...");
+    QString FSkLblIP = QStringLiteral("Carregando...");
+    QString FSkLblProvedor = QStringLiteral("Carregando...");
+    QString FSkLblSO = QStringLiteral("Carregando...");
+    QString FSkLblVelocidadeDownload = QStringLiteral("0");
+    QString FSkLblVelocidadeUpload = QStringLiteral("0");
+    QString FSkLblPing = QStringLiteral("0");
+    QString FSkLblContadorVelocidade = QStringLiteral("0");
+    bool FSkAniStartVisible = true;
+    bool FSkAniCircleRunning = false;
+    qreal FSkAniCircleOpacity = 0.2;
 };
 
 extern TFormMain *FormMain;

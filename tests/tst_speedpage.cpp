@@ -1,0 +1,646 @@
+// The main window's first show and the speed page: the network row, the
+// start press and its checks, the replay of the stored measurement phase by
+// phase, the cards, and a window that keeps answering during the pause.
+// Connectivity answers come from a loopback server; long animations are
+// shortened through the time-scale seam except in the real-duration replay.
+#include "app/Splash.view.h"
+#include "network/FMX.Windows.DeviceInfo.h"
+#include "platform/Application.h"
+#include "platform/FloatAnimation.h"
+#include "platform/LottieItem.h"
+#include "speedtest/Replay.h"
+#include "speedtest/SpeedTest.h"
+#include "views/Brawser.View.h"
+#include "views/Main.View.h"
+#include "views/Widgets.View.h"
+
+#include "tools/LoopbackHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+TSpeedTestData Measurement(const QString &download, const QString &upload, const QString &latency,
+                           const QString &provider = QStringLiteral("Provedor Exemplo"),
+                           const QString &ip = QStringLiteral("203.0.113.7"))
+{
+    TSpeedTestData data;
+    data.DownloadValue = download;
+    data.UploadValue = upload;
+    data.Latency = latency;
+    data.Provider = provider;
+    data.UserIP = ip;
+    data.UserLocation = QStringLiteral("Curitiba, BR");
+    data.ServerLocations = QStringLiteral("São Paulo, BR");
+    return data;
+}
+
+// One observed change of the page while a replay runs.
+struct TEvent
+{
+    qint64 At;
+    QString What;  // "phase", "title", "counter", "download", "upload", "ping", "start", "ring"
+    QString Value;
+    QString Phase; // FTypeData when it happened
+};
+
+} // namespace
+
+class TestSpeedPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TLoopbackHttpServer> FServer;
+    std::atomic<bool> FOnline{true};
+    std::unique_ptr<TApplication> FApp;
+    QStringList FErrors;
+    QList<TEvent> FEvents;
+    QElapsedTimer FClock;
+    QString FLastPhase;
+    QTimer FPhaseWatch;
+
+    QQuickWindow *Window() const { return FormMain->Window(); }
+    QQuickItem *Item(const char *name) const
+    {
+        auto *item = Window()->findChild<QQuickItem *>(QString::fromLatin1(name));
+        if (!item)
+            qWarning("no item %s", name);
+        return item;
+    }
+    LottieItem *Lottie(const char *name) const { return qobject_cast<LottieItem *>(Item(name)); }
+
+    void PointConnectivity(bool online)
+    {
+        FOnline = online;
+        qputenv("QUILLMAR_CONNECTIVITY_URL", FServer->Url("/generate_204"));
+    }
+
+    int ConnectivityChecks() const { return int(FServer->Requests().size()); }
+
+    // The main window alone, shown as at the hand-over, on the speed page.
+    void ShowMain(bool online)
+    {
+        PointConnectivity(online);
+        FApp = std::make_unique<TApplication>();
+        FApp->SetErrorBoxHandler([this](const QString &t) { FErrors << t; });
+        FApp->CreateForm(FormMain);
+        FApp->CreateForms();
+        FormMain->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window()));
+        FormMain->BtnTesteVelocidadeClick();
+        QCOMPARE(FormMain->TabConIndex(), int(TFormMain::TabSpeedTest));
+        QVERIFY(Item("TabSpeedTest")->isVisible());
+    }
+
+    void Press()
+    {
+        QQuickItem *start = Item("SkAniStart");
+        QVERIFY(start && start->isVisible());
+        const QPoint centre = start->mapToScene(QPointF(start->width() / 2, start->height() / 2)).toPoint();
+        QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    QStringList DiscreetTexts() const
+    {
+        QStringList texts;
+        for (QQuickItem *bar : Item("BottomDock")->childItems())
+            if (auto *label = bar->findChild<QQuickItem *>("MensagemToast"))
+                texts << label->property("text").toString();
+        return texts;
+    }
+
+    void Log(const QString &what, const QString &value)
+    {
+        FEvents.append({FClock.elapsed(), what, value, TSpeedTest::FTypeData});
+    }
+
+    void Record()
+    {
+        FEvents.clear();
+        FClock.start();
+        FLastPhase = TSpeedTest::FTypeData;
+        connect(FormMain, &TFormMain::skLblTitleChanged, this, [this] { Log("title", FormMain->SkLblTitle()); });
+        connect(FormMain, &TFormMain::skLblContadorVelocidadeChanged, this,
+                [this] { Log("counter", FormMain->SkLblContadorVelocidade()); });
+        connect(FormMain, &TFormMain::skAniStartVisibleChanged, this,
+                [this] { Log("start", FormMain->SkAniStartVisible() ? "shown" : "hidden"); });
+        connect(FormMain, &TFormMain::skAniCircleRunningChanged, this,
+                [this] { Log("ring", FormMain->SkAniCircleRunning() ? "running" : "stopped"); });
+        QString download = FormMain->SkLblVelocidadeDownload(), upload = FormMain->SkLblVelocidadeUpload(),
+                ping = FormMain->SkLblPing();
+        connect(FormMain, &TFormMain::speedCardsChanged, this, [this, download, upload, ping]() mutable {
+            if (download != FormMain->SkLblVelocidadeDownload())
+                Log("download", download = FormMain->SkLblVelocidadeDownload());
+            if (upload != FormMain->SkLblVelocidadeUpload())
+                Log("upload", upload = FormMain->SkLblVelocidadeUpload());
+            if (ping != FormMain->SkLblPing())
+                Log("ping", ping = FormMain->SkLblPing());
+        });
+        // The phase marker is a plain variable: watched on every turn.
+        connect(&FPhaseWatch, &QTimer::timeout, this, &TestSpeedPage::WatchPhase, Qt::UniqueConnection);
+        FPhaseWatch.start(0);
+    }
+
+    void WatchPhase()
+    {
+        if (TSpeedTest::FTypeData != FLastPhase) {
+            FLastPhase = TSpeedTest::FTypeData;
+            Log("phase", FLastPhase);
+        }
+    }
+
+    bool Idle() const
+    {
+        return FormMain->SkAniStartVisible() && !FormMain->SkAniCircleRunning()
+               && FormMain->SkLblTitle() == QLatin1String("Teste de Velocidade")
+               && FormMain->SkLblContadorVelocidade() == QLatin1String("0");
+    }
+
+    QList<TEvent> Events(const QString &what) const
+    {
+        QList<TEvent> found;
+        for (const TEvent &e : FEvents)
+            if (e.What == what)
+                found << e;
+        return found;
+    }
+
+    const TEvent *First(const QString &what, const QString &value) const
+    {
+        for (const TEvent &e : FEvents)
+            if (e.What == what && e.Value == value)
+                return &e;
+        return nullptr;
+    }
+
+    // Counter texts shown during the `phase` count-up, in order (the reset
+    // to "0" once the ring has stopped is not part of a count-up).
+    QStringList Counts(const QString &phase) const
+    {
+        QStringList counts;
+        for (const TEvent &e : FEvents) {
+            if (e.What == QLatin1String("ring") && e.Value == QLatin1String("stopped"))
+                break;
+            if (e.What == QLatin1String("counter") && e.Phase == phase)
+                counts << e.Value;
+        }
+        return counts;
+    }
+
+    // Checks one pass of the counter: whole numbers, never down, from 0 to
+    // the figure plus one (only "0" for a figure that is no number).
+    void CheckPass(const QStringList &counts, const QString &figure)
+    {
+        qint64 previous = 0;
+        for (const QString &c : counts) {
+            bool ok = false;
+            const qint64 value = c.toLongLong(&ok);
+            QVERIFY2(ok, qPrintable(c));
+            QVERIFY2(value >= previous, qPrintable(counts.join(' ')));
+            previous = value;
+        }
+        bool number = false;
+        const qint64 figureValue = figure.toInt(&number);
+        const QString last = counts.isEmpty() ? QStringLiteral("0") : counts.last();
+        QCOMPARE(last, number ? QString::number(figureValue + 1) : QStringLiteral("0"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        FServer = std::make_unique<TLoopbackHttpServer>([this](const TLoopbackRequest &, QTcpSocket *socket) {
+            TLoopbackHttpServer::Answer(socket, FOnline ? QByteArray("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n")
+                                                        : TLoopbackHttpServer::Status(503, "Service Unavailable"));
+        });
+        TFormMain::SetSlideDuration(60);
+    }
+
+    void init()
+    {
+        TSpeedTest::FSpeedTestData.store(TSpeedTestData{});
+        TSpeedTest::FTypeData.clear();
+        Replay::SetTimeScale(0.05);
+        FErrors.clear();
+    }
+
+    void cleanup()
+    {
+        FPhaseWatch.stop();
+        FApp.reset();
+        Replay::SetTimeScale(1.0);
+    }
+
+    void cleanupTestCase() { FServer.reset(); }
+
+    // ---- first show -----------------------------------------------------
+
+    void firstShowThroughTheHandOver_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("online") << true;
+        QTest::newRow("offline") << false;
+    }
+    void firstShowThroughTheHandOver()
+    {
+        QFETCH(bool, online);
+        PointConnectivity(online);
+        FApp = std::make_unique<TApplication>();
+        FApp->CreateForm(FormSplash);
+        FApp->CreateForm(FormBrowser);
+        FApp->CreateForm(FormMain);
+        FApp->CreateForm(FormWidgets);
+        FApp->CreateForms();
+        FApp->MainForm()->Show();
+        int shows = 0;
+        connect(Window(), &QWindow::visibleChanged, this, [&](bool v) { shows += v ? 1 : 0; });
+        QVERIFY(!FConexaoNetBeforeShow());
+        // Online, the measurement would take its seconds: hand over now.
+        if (online)
+            TSpeedTest::CloseBrowser();
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain->Visible(), 15000);
+        QCOMPARE(FApp->MainForm(), FormMain);
+
+        QCOMPARE(FormMain->FConexaoNet, online);
+        QCOMPARE(FormMain->SkLblTitle(), online ? QStringLiteral("Teste de Velocidade") : QStringLiteral("Sem Internet!!"));
+        QCOMPARE(DiscreetTexts(), online ? QStringList() : QStringList{QStringLiteral("Sem conexão com Internet!!")});
+        QCOMPARE(Item("SkLblTitle")->property("text").toString(), FormMain->SkLblTitle());
+        // Once: nothing more is checked or shown later on.
+        const int checks = ConnectivityChecks();
+        QTest::qWait(300);
+        QCOMPARE(ConnectivityChecks(), checks);
+        QCOMPARE(shows, 1);
+        QCOMPARE(DiscreetTexts().size(), online ? 0 : 1);
+    }
+
+    void connectionLostLaterIsNotNoticed()
+    {
+        ShowMain(true);
+        QVERIFY(FormMain->FConexaoNet);
+        const int checks = ConnectivityChecks();
+        FOnline = false;
+        Press(); // no measurement: the waiting message, not the offline one
+        QCOMPARE(DiscreetTexts(), QStringList{QStringLiteral("Aguarde... Carregando informações!")});
+        QVERIFY(FormMain->FConexaoNet);
+        QCOMPARE(ConnectivityChecks(), checks);
+        QCOMPARE(FormMain->SkLblTitle(), QStringLiteral("Teste de Velocidade"));
+    }
+
+    // ---- the page at rest -----------------------------------------------
+
+    void pageAtRest()
+    {
+        ShowMain(true);
+        QCOMPARE(Item("LayHeaderDataNetwork")->height(), 115.0);
+        QCOMPARE(Item("LayHeaderDataSpeed")->height(), 166.0);
+        QCOMPARE(Item("SkLblTitle")->height(), 53.0);
+        QVERIFY(Item("Line19"));
+        for (const char *lay : {"LayIP", "LayProvider", "LaySO", "RectCardDownload", "RectCardUpload", "RectCardPing"})
+            QVERIFY2(Item(lay), lay);
+        for (const char *label : {"SkLblIP", "SkLblProvedor", "SkLblSO"})
+            QCOMPARE(Item(label)->property("text").toString(), QStringLiteral("Carregando..."));
+        for (const char *label : {"SkLblVelocidadeDownload", "SkLblVelocidadeUpload", "SkLblPing", "SkLblContadorVelocidade"})
+            QCOMPARE(Item(label)->property("text").toString(), QStringLiteral("0"));
+        QCOMPARE(Item("SkLblTitle")->property("text").toString(), QStringLiteral("Teste de Velocidade"));
+        QCOMPARE(Item("SkLblMbps")->property("text").toString(), QStringLiteral("mbps"));
+        QCOMPARE(Item("SkLblMbps")->height(), 56.0);
+
+        LottieItem *ring = Lottie("SkAniCircle");
+        QVERIFY(ring && ring->isValid());
+        QCOMPARE(ring->size(), QSizeF(881, 356));
+        QCOMPARE(ring->opacity(), 0.2);
+        QVERIFY(!ring->isRunning());
+        QVERIFY(ring->loop());
+        QQuickItem *counter = Item("SkLblContadorVelocidade");
+        QCOMPARE(counter->parentItem(), ring);
+        QCOMPARE(counter->size(), QSizeF(881, 274));
+        QCOMPARE(counter->property("font").value<QFont>().pixelSize(), 180);
+
+        LottieItem *start = Lottie("SkAniStart");
+        QVERIFY(start && start->isValid());
+        QCOMPARE(start->size(), QSizeF(441, 250));
+        QVERIFY(start->isVisible());
+        QVERIFY(!start->isRunning());
+        QVERIFY(!start->loop());
+        QVERIFY(start->acceptsClicks());
+        QVERIFY(qAbs(start->progress() - 0.03) < 1e-6);
+        QCOMPARE(start->mapToScene(QPointF(start->width() / 2, start->height() / 2)),
+                 ring->mapToScene(QPointF(ring->width() / 2, ring->height() / 2)));
+    }
+
+    // ---- the network row ------------------------------------------------
+
+    void networkRow_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("shownProvider");
+        QTest::newRow("both") << "203.0.113.7" << "Provedor Exemplo" << "Provedor Exemplo";
+        QTest::newRow("empty provider") << "203.0.113.7" << "" << "Desconhecido";
+        QTest::newRow("Unknown as stored") << "Unknown" << "Unknown" << "Unknown";
+        QTest::newRow("markup stays text") << " 198.51.100.1 " << "<b>ISP</b> &amp; Co" << "<b>ISP</b> &amp; Co";
+    }
+    void networkRow()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, provider);
+        QFETCH(QString, shownProvider);
+        ShowMain(false);
+        QVERIFY(FormMain->TimerGetInfoNetwork.isActive());
+        QCOMPARE(FormMain->TimerGetInfoNetwork.interval(), 2000);
+        // While no address is stored, the row keeps waiting and the timer polls.
+        FormMain->TimerGetInfoNetworkTimer();
+        QVERIFY(FormMain->TimerGetInfoNetwork.isActive());
+        QCOMPARE(FormMain->SkLblIP(), QStringLiteral("Carregando..."));
+
+        TSpeedTest::FSpeedTestData.store(Measurement("95", "2", "14", provider, ip));
+        QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerGetInfoNetwork.isActive(), 5000);
+        QCOMPARE(Item("SkLblIP")->property("text").toString(), ip);
+        QCOMPARE(Item("SkLblProvedor")->property("text").toString(), shownProvider);
+        QCOMPARE(Item("SkLblSO")->property("text").toString(), TWindowsInfoProvider::GetWindowsVersion());
+        for (const char *label : {"SkLblIP", "SkLblProvedor", "SkLblSO"})
+            QCOMPARE(Item(label)->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+
+    void loadInfosNetworkWithoutAddress()
+    {
+        ShowMain(true);
+        TSpeedTest::FSpeedTestData.store(Measurement("95", "2", "14", "", ""));
+        TSpeedTest::LoadInfosNetwork();
+        QCOMPARE(FormMain->SkLblIP(), QStringLiteral("Desconhecido"));
+        QCOMPARE(FormMain->SkLblProvedor(), QStringLiteral("Desconhecido"));
+    }
+
+    // ---- the start press ------------------------------------------------
+
+    void pressChecks_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<QString>("download");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("offline, no measurement") << false << "" << "Sem conexão com Internet!!";
+        QTest::newRow("offline, with measurement") << false << "95" << "Sem conexão com Internet!!";
+        QTest::newRow("online, no measurement") << true << "" << "Aguarde... Carregando informações!";
+    }
+    void pressChecks()
+    {
+        QFETCH(bool, online);
+        QFETCH(QString, download);
+        QFETCH(QString, message);
+        ShowMain(online);
+        const QStringList atShow = DiscreetTexts();
+        if (!download.isEmpty())
+            TSpeedTest::FSpeedTestData.store(Measurement(download, "2", "14"));
+        // Every press gives its message again and nothing else.
+        Press();
+        QTest::qWait(100);
+        Press();
+        QTest::qWait(500);
+        QCOMPARE(DiscreetTexts().mid(atShow.size()), (QStringList{message, message}));
+        QVERIFY(!Lottie("SkAniStart")->isRunning());
+        QVERIFY(FormMain->SkAniStartVisible());
+        QCOMPARE(TSpeedTest::FTypeData, QString());
+        QVERIFY(!FormMain->ALFloatAniDisplay->Running());
+    }
+
+    // ---- the replay -----------------------------------------------------
+
+    void replay_data()
+    {
+        QTest::addColumn<QString>("download");
+        QTest::addColumn<QString>("upload");
+        QTest::addColumn<QString>("latency");
+        QTest::newRow("95 / 2") << "95" << "2" << "14";
+        QTest::newRow("zero download") << "0" << "0" << "3";
+        QTest::newRow("estimated upload") << "100" << "2" << "21";
+        QTest::newRow("Unknown download") << "Unknown" << "7" << "Unknown";
+        QTest::newRow("Unknown upload") << "40" << "Unknown" << "9";
+        QTest::newRow("largest figure") << "2147483647" << "1" << "1";
+    }
+    void replay()
+    {
+        QFETCH(QString, download);
+        QFETCH(QString, upload);
+        QFETCH(QString, latency);
+        ShowMain(true);
+        TSpeedTest::FSpeedTestData.store(Measurement(download, upload, latency));
+        Record();
+        Press();
+        LottieItem *start = Lottie("SkAniStart");
+        LottieItem *ring = Lottie("SkAniCircle");
+        // Starting: the start button plays its one-shot animation.
+        QVERIFY(start->isRunning());
+        QCOMPARE(FormMain->SkLblTitle(), QStringLiteral("Teste de Velocidade"));
+        QCOMPARE(TSpeedTest::FTypeData, QString());
+
+        // Download count-up: the button hidden at its resting frame, the ring
+        // playing and fading in.
+        QTRY_COMPARE_WITH_TIMEOUT(TSpeedTest::FTypeData, QStringLiteral("Download"), 6000);
+        QCOMPARE(FormMain->SkLblTitle(), QStringLiteral("Testando Download"));
+        QVERIFY(!start->isVisible());
+        QVERIFY(qAbs(start->progress() - 0.03) < 1e-6);
+        QVERIFY(ring->isRunning());
+        QTRY_COMPARE(ring->opacity(), 0.8);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!FEvents.isEmpty() && Idle() && TSpeedTest::FTypeData == QLatin1String("Upload"), 10000);
+        QTRY_COMPARE(ring->opacity(), 0.2);
+        QVERIFY(!ring->isRunning());
+        QVERIFY(start->isVisible());
+
+        // The phases in order, each title where it belongs.
+        QStringList phases;
+        for (const TEvent &e : Events("phase"))
+            phases << e.Value;
+        QCOMPARE(phases, (QStringList{"Download", "Upload"}));
+        QStringList titles;
+        for (const TEvent &e : Events("title"))
+            titles << e.Value;
+        QCOMPARE(titles, (QStringList{"Testando Download", "Testando Upload", "Teste de Velocidade"}));
+
+        CheckPass(Counts("Download"), download);
+        CheckPass(Counts("Upload"), upload);
+
+        // The download card is set when the pause begins; the counter keeps
+        // its last figure through the pause.
+        const TEvent *downloadCard = First("download", download);
+        const TEvent *pauseTitle = First("title", "Testando Upload");
+        const TEvent *uploadPhase = First("phase", "Upload");
+        QVERIFY(pauseTitle && uploadPhase);
+        if (download != QLatin1String("0")) {
+            QVERIFY(downloadCard);
+            QVERIFY(downloadCard->At <= pauseTitle->At);
+        } else {
+            QCOMPARE(FormMain->SkLblVelocidadeDownload(), QStringLiteral("0"));
+        }
+        for (const TEvent &e : FEvents)
+            if (e.What == QLatin1String("counter") && e.At > pauseTitle->At)
+                QVERIFY2(e.Phase == QLatin1String("Upload"), "the counter changed during the pause");
+        // Upload and ping cards at the end of the upload pass.
+        for (const char *card : {"upload", "ping"})
+            for (const TEvent &e : Events(card))
+                QCOMPARE(e.Phase, QStringLiteral("Upload"));
+        QCOMPARE(FormMain->SkLblVelocidadeDownload(), download);
+        QCOMPARE(FormMain->SkLblVelocidadeUpload(), upload);
+        QCOMPARE(FormMain->SkLblPing(), latency);
+        QCOMPARE(Item("SkLblVelocidadeDownload")->property("text").toString(), download);
+        QCOMPARE(Item("SkLblVelocidadeUpload")->property("text").toString(), upload);
+        QCOMPARE(Item("SkLblPing")->property("text").toString(), latency);
+        QCOMPARE(Item("SkLblContadorVelocidade")->property("text").toString(), QStringLiteral("0"));
+        QVERIFY(FErrors.isEmpty());
+    }
+
+    void secondReplayKeepsTheCardsUntilEachPhaseEnds()
+    {
+        ShowMain(true);
+        TSpeedTest::FSpeedTestData.store(Measurement("95", "2", "14"));
+        Press();
+        QTRY_VERIFY_WITH_TIMEOUT(TSpeedTest::FTypeData == QLatin1String("Upload") && Idle(), 10000);
+        QCOMPARE(FormMain->SkLblVelocidadeDownload(), QStringLiteral("95"));
+
+        TSpeedTest::FSpeedTestData.store(Measurement("300", "8", "30"));
+        Record();
+        Press();
+        QTRY_COMPARE_WITH_TIMEOUT(TSpeedTest::FTypeData, QStringLiteral("Download"), 6000);
+        // The previous figures stay on the cards while the new pass counts.
+        QCOMPARE(FormMain->SkLblVelocidadeDownload(), QStringLiteral("95"));
+        QCOMPARE(FormMain->SkLblVelocidadeUpload(), QStringLiteral("2"));
+        QCOMPARE(FormMain->SkLblPing(), QStringLiteral("14"));
+        QTRY_VERIFY_WITH_TIMEOUT(TSpeedTest::FTypeData == QLatin1String("Upload"), 5000);
+        QCOMPARE(FormMain->SkLblVelocidadeDownload(), QStringLiteral("300"));
+        QCOMPARE(FormMain->SkLblVelocidadeUpload(), QStringLiteral("2"));
+        QCOMPARE(FormMain->SkLblPing(), QStringLiteral("14"));
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(), 5000);
+        QCOMPARE(FormMain->SkLblVelocidadeUpload(), QStringLiteral("8"));
+        QCOMPARE(FormMain->SkLblPing(), QStringLiteral("30"));
+    }
+
+    void pressDuringTheStartAnimationRestartsIt()
+    {
+        ShowMain(true);
+        TSpeedTest::FSpeedTestData.store(Measurement("95", "2", "14"));
+        Record();
+        LottieItem *start = Lottie("SkAniStart");
+        Press();
+        QTRY_VERIFY_WITH_TIMEOUT(start->progress() > 0.4, 3000);
+        const qint64 secondPress = FClock.elapsed();
+        Press();
+        QVERIFY(start->progress() < 0.2);
+        QVERIFY(start->isRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(TSpeedTest::FTypeData, QStringLiteral("Download"), 6000);
+        // The replay began once, a whole start animation after the second press.
+        const TEvent *began = First("phase", "Download");
+        QVERIFY(began);
+        QVERIFY2(began->At - secondPress >= 2900, qPrintable(QString::number(began->At - secondPress)));
+        QTRY_VERIFY_WITH_TIMEOUT(TSpeedTest::FTypeData == QLatin1String("Upload") && Idle(), 10000);
+        QCOMPARE(Events("phase").size(), 2);
+        int downloads = 0;
+        for (const TEvent &e : Events("title"))
+            downloads += e.Value == QLatin1String("Testando Download");
+        QCOMPARE(downloads, 1);
+    }
+
+    // The count-up restarts from inside its own finish callback.
+    void countUpRestartsFromItsFinish()
+    {
+        TFloatAnimation animation;
+        animation.SetDuration(0.1);
+        animation.SetStopValue(10);
+        int passes = 0;
+        QList<float> lastValues;
+        animation.OnFinish = [&](TFloatAnimation *Sender) {
+            lastValues << Sender->CurrentValue();
+            if (++passes < 3)
+                Sender->Start();
+        };
+        animation.Start();
+        QCOMPARE(animation.CurrentValue(), 0.0f);
+        QTRY_COMPARE_WITH_TIMEOUT(passes, 3, 3000);
+        QVERIFY(!animation.Running());
+        QCOMPARE(lastValues, (QList<float>{10, 10, 10}));
+    }
+
+    void stopValuesAndCounterText_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<float>("stop");
+        QTest::newRow("95") << "95" << 96.0f;
+        QTest::newRow("0") << "0" << 1.0f;
+        QTest::newRow("Unknown") << "Unknown" << 0.0f;
+        QTest::newRow("empty") << "" << 0.0f;
+        QTest::newRow("too large") << "99999999999" << 0.0f;
+        QTest::newRow("largest") << "2147483647" << 2147483648.0f;
+    }
+    void stopValuesAndCounterText()
+    {
+        QFETCH(QString, figure);
+        QFETCH(float, stop);
+        QCOMPARE(Replay::StopValueFor(figure), stop);
+        QCOMPARE(Replay::CounterText(95.99f), QStringLiteral("95"));
+        QCOMPARE(Replay::CounterText(96.0f), QStringLiteral("96"));
+        QCOMPARE(Replay::CounterText(0.4f), QStringLiteral("0"));
+        QCOMPARE(Replay::CounterText(-0.7f), QStringLiteral("0"));
+    }
+
+    // ---- real durations ---------------------------------------------------
+
+    // A whole replay at its own durations, with the window answering during
+    // the pause between the two count-ups.
+    void wholeReplayAtRealDurations()
+    {
+        Replay::SetTimeScale(1.0);
+        ShowMain(true);
+        TSpeedTest::FSpeedTestData.store(Measurement("95", "2", "14"));
+        Record();
+        int ticks = 0, frames = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (FormMain->SkLblTitle() == QLatin1String("Testando Upload") && TSpeedTest::FTypeData == QLatin1String("Download"))
+                ++ticks;
+        });
+        connect(Window(), &QQuickWindow::frameSwapped, this, [&] {
+            if (FormMain->SkLblTitle() == QLatin1String("Testando Upload") && TSpeedTest::FTypeData == QLatin1String("Download"))
+                ++frames;
+        });
+        ticker.start(20);
+        Press();
+        QTRY_VERIFY_WITH_TIMEOUT(TSpeedTest::FTypeData == QLatin1String("Download"), 6000);
+        // Counting up: 96 after its 13 s, kept through the pause.
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain->SkLblTitle() == QLatin1String("Testando Upload"), 16000);
+        QCOMPARE(FormMain->SkLblContadorVelocidade(), QStringLiteral("96"));
+        QCOMPARE(FormMain->SkLblVelocidadeDownload(), QStringLiteral("95"));
+        QCOMPARE(Item("SkLblTitle")->property("text").toString(), QStringLiteral("Testando Upload"));
+        // The window answers a click during the pause.
+        QQuickItem *menu = Item("BtnTesteVelocidade");
+        QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier,
+                          menu->mapToScene(QPointF(menu->width() / 2, menu->height() / 2)).toPoint());
+        QTRY_VERIFY_WITH_TIMEOUT(Idle() && TSpeedTest::FTypeData == QLatin1String("Upload"), 20000);
+
+        const TEvent *download = First("phase", "Download");
+        const TEvent *pause = First("title", "Testando Upload");
+        const TEvent *upload = First("phase", "Upload");
+        const TEvent *idle = First("title", "Teste de Velocidade");
+        QVERIFY(download && pause && upload && idle);
+        QVERIFY2(download->At >= 2900, qPrintable(QString::number(download->At)));
+        QVERIFY2(pause->At - download->At >= 12950, qPrintable(QString::number(pause->At - download->At)));
+        QVERIFY2(upload->At - pause->At >= 950, qPrintable(QString::number(upload->At - pause->At)));
+        QVERIFY2(idle->At - upload->At >= 12950, qPrintable(QString::number(idle->At - upload->At)));
+        CheckPass(Counts("Download"), "95");
+        // The timers kept running and the window kept painting in the pause.
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY2(frames >= 1, qPrintable(QString::number(frames)));
+        QCOMPARE(FormMain->SkLblVelocidadeUpload(), QStringLiteral("2"));
+        QCOMPARE(FormMain->SkLblPing(), QStringLiteral("14"));
+    }
+
+private:
+    bool FConexaoNetBeforeShow() const { return FormMain->FConexaoNet; }
+};
+
+QTEST_MAIN(TestSpeedPage)
+#include "tst_speedpage.moc"
