@@ -270,6 +270,10 @@ private Q_SLOTS:
         QCOMPARE(FormMain->FConexaoNet, online);
         QCOMPARE(FormMain->SkLblTitle(), online ? QStringLiteral("Teste de Velocidade") : QStringLiteral("Sem Internet!!"));
         QCOMPARE(DiscreetTexts(), online ? QStringList() : QStringList{QStringLiteral("Sem conexão com Internet!!")});
+        // The identity header is filled either way.
+        QCOMPARE(FormMain->SkblNamePC(), TWindowsInfoProvider::GetComputerName());
+        QCOMPARE(FormMain->SklblNomeUser(), TWindowsInfoProvider::GetUserName());
+        QCOMPARE(FormMain->SkLblSO2(), TWindowsInfoProvider::GetWindowsVersion());
         QCOMPARE(Item("SkLblTitle")->property("text").toString(), FormMain->SkLblTitle());
         // Once: nothing more is checked or shown later on.
         const int checks = ConnectivityChecks();

@@ -53,6 +53,7 @@ void TFormMain::FormShow()
         THelpsAll::DiscreetMenssage(this, QStringLiteral("Sem conexão com Internet!!"));
         SetSkLblTitle(QStringLiteral("Sem Internet!!"));
     }
+    TNetwork_Settings::LoadInfoHeaderNetwork();
 }
 
 int TFormMain::SlideDuration()
