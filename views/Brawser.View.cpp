@@ -1,21 +1,319 @@
 #include "views/Brawser.View.h"
 
+#include "app/Main.Settings.h"
+#include "app/Settings.h"
+#include "helpers/Helpers.HelpsAll.h"
 #include "speedtest/SpeedTest.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QUrl>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineQuotaRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineSettings>
 
 TFormBrowser *FormBrowser = nullptr;
 
-TFormBrowser::TFormBrowser() : TForm(QStringLiteral("views/FormBrowser.qml")) {}
+// --- The measurement page -------------------------------------------------------
 
-TFormBrowser::~TFormBrowser() = default;
+namespace {
+
+std::function<bool()> &EngineReadyOverride()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+bool IsWebScheme(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+// A page nobody sees: it opens no windows, shows no dialogs, picks no files,
+// prints nothing to the console and navigates only on the web.
+class TMeasurementPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
+    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override { return {}; }
+    void javaScriptAlert(const QUrl &, const QString &) override {}
+    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override { return false; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        if (isMainFrame)
+            return IsWebScheme(url);
+        return url.scheme() != QLatin1String("file") && url.scheme() != QLatin1String("qrc");
+    }
+};
+
+void LockDown(QWebEngineSettings *settings)
+{
+    using S = QWebEngineSettings;
+    for (const S::WebAttribute attribute :
+         {S::PluginsEnabled, S::PdfViewerEnabled, S::JavascriptCanOpenWindows, S::JavascriptCanAccessClipboard,
+          S::JavascriptCanPaste, S::LocalContentCanAccessFileUrls, S::LocalContentCanAccessRemoteUrls,
+          S::ScreenCaptureEnabled, S::FullScreenSupportEnabled, S::AllowWindowActivationFromJavaScript,
+          S::NavigateOnDropEnabled, S::HyperlinkAuditingEnabled, S::AllowGeolocationOnInsecureOrigins,
+          S::AllowRunningInsecureContent, S::AutoLoadIconsForPage, S::TouchIconsEnabled})
+        settings->setAttribute(attribute, false);
+}
+
+} // namespace
+
+TBrowserComponent::TBrowserComponent(QObject *parent) : QObject(parent)
+{
+}
+
+TBrowserComponent::~TBrowserComponent()
+{
+    OnTextResultAvailable = nullptr;
+    OnClose = nullptr;
+    OnBeforeClose = nullptr;
+    DestroyPage();
+}
+
+void TBrowserComponent::SetEngineReadyCheck(std::function<bool()> check)
+{
+    EngineReadyOverride() = std::move(check);
+}
+
+bool TBrowserComponent::EngineReady()
+{
+    if (EngineReadyOverride())
+        return EngineReadyOverride()();
+    return GlobalCEFApp != nullptr && qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr &&
+           !QCoreApplication::closingDown();
+}
+
+bool TBrowserComponent::CreateBrowser()
+{
+    if (FPage)
+        return true;
+    if (!EngineReady())
+        return false;
+
+    // No storage name: off the record, nothing of the page reaches the disk.
+    FProfile = new QWebEngineProfile(this);
+    FProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    FProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    FProfile->setSpellCheckEnabled(false);
+    LockDown(FProfile->settings());
+    connect(FProfile, &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest *download) { download->cancel(); });
+
+    FPage = new TMeasurementPage(FProfile, this);
+    LockDown(FPage->settings());
+    connect(FPage, &QWebEnginePage::featurePermissionRequested, FPage,
+            [page = FPage](const QUrl &origin, QWebEnginePage::Feature feature) {
+                page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+            });
+    connect(FPage, &QWebEnginePage::fileSystemAccessRequested, FPage,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(FPage, &QWebEnginePage::registerProtocolHandlerRequested, FPage,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(FPage, &QWebEnginePage::quotaRequested, FPage, [](QWebEngineQuotaRequest request) { request.reject(); });
+    connect(FPage, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus || info.isErrorPage())
+            FLoadFailed = true;
+        else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            FLoadFailed = false;
+    });
+
+    const QUrl url(FDefaultUrl);
+    if (IsWebScheme(url))
+        FPage->load(url);
+    return true;
+}
+
+void TBrowserComponent::RetrieveHTML()
+{
+    // Before the page's first answer the frame holds only the engine's blank
+    // start document, and after a failed load an error page: neither is the
+    // page's text, so nothing is delivered.
+    if (!FPage || FPage->url().isEmpty() || FLoadFailed)
+        return;
+    // A page being destroyed answers pending requests with nothing; those
+    // answers must not pass for the page's text.
+    FPage->toHtml([self = QPointer<TBrowserComponent>(this), generation = FGeneration](const QString &html) {
+        if (!self || self->FGeneration != generation || !self->OnTextResultAvailable)
+            return;
+        self->OnTextResultAvailable(html);
+    });
+}
+
+void TBrowserComponent::CloseBrowser(bool aForceClose)
+{
+    Q_UNUSED(aForceClose)
+    if (!FPage || FClosing)
+        return;
+    FClosing = true;
+    // Like the engine, the close runs later and reports back; a component
+    // destroyed before then drops both steps.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            TCloseAction action = TCloseAction::caClose;
+            if (OnClose)
+                OnClose(action);
+            if (action == TCloseAction::caCancel) {
+                FClosing = false;
+                return;
+            }
+            DestroyPage();
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FClosing = false;
+                    if (OnBeforeClose)
+                        OnBeforeClose();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void TBrowserComponent::DestroyPage()
+{
+    ++FGeneration;
+    // The page goes before its profile; with both gone the renderer ends.
+    delete FPage;
+    FPage = nullptr;
+    delete FProfile;
+    FProfile = nullptr;
+}
+
+// --- The window ------------------------------------------------------------------
+
+TFormBrowser::TFormBrowser() : TForm(QStringLiteral("views/FormBrowser.qml"))
+{
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &TFormBrowser::Timer1Timer);
+
+    TimerGetHtml.setObjectName(QStringLiteral("TimerGetHtml"));
+    TimerGetHtml.setInterval(7000);
+    // A coarse timer may fire up to 5 % early; the read-out must not.
+    TimerGetHtml.setTimerType(Qt::PreciseTimer);
+    connect(&TimerGetHtml, &QTimer::timeout, this, &TFormBrowser::TimerGetHtmlTimer);
+
+    TimerReadOutGuard.setObjectName(QStringLiteral("TimerReadOutGuard"));
+    TimerReadOutGuard.setInterval(ReadOutGuardMs);
+    TimerReadOutGuard.setSingleShot(true);
+    connect(&TimerReadOutGuard, &QTimer::timeout, this, &TFormBrowser::TimerReadOutGuardTimer);
+
+    FMXChromium1 = new TBrowserComponent(this);
+    FMXChromium1->setObjectName(QStringLiteral("FMXChromium1"));
+    FMXChromium1->OnTextResultAvailable = [this](const QString &aText) { FMXChromium1TextResultAvailable(aText); };
+    FMXChromium1->OnClose = [this](TBrowserComponent::TCloseAction &aAction) { FMXChromium1Close(aAction); };
+    FMXChromium1->OnBeforeClose = [this] { FMXChromium1BeforeClose(); };
+
+    // The read-out counts from the window's creation, before anything else.
+    TimerGetHtml.start();
+}
+
+TFormBrowser::~TFormBrowser()
+{
+    // The component goes first, so nothing it still has to say reaches a
+    // half-destroyed window.
+    delete FMXChromium1;
+    FMXChromium1 = nullptr;
+}
 
 void TFormBrowser::FormCreate()
 {
-    // No measurement yet: hand over at once.
-    TSpeedTest::CloseBrowser();
+    if (!THelpsAll::CheckInternet()) {
+        RequestHandOver();
+        return;
+    }
+    FCanClose = false;
+    FClosing = false;
+    if (FMXChromium1->Initialized())
+        return;
+    FMXChromium1->SetDefaultUrl(Settings::SpeedTestUrl());
+    if (!FMXChromium1->CreateBrowser())
+        Timer1.start();
 }
 
 bool TFormBrowser::FormCloseQuery()
 {
-    Hide();
-    return false;
+    const bool canClose = FCanClose;
+    if (!FClosing) {
+        FClosing = true;
+        Hide();
+        FMXChromium1->CloseBrowser(true);
+    }
+    return canClose;
+}
+
+bool TFormBrowser::PostCustomMessage(quint32 aMsg, quint32 aWParam, qint32 aLParam)
+{
+    Q_UNUSED(aWParam)
+    Q_UNUSED(aLParam)
+    QQuickWindow *window = Window();
+    if (!window || aMsg != WM_CLOSE)
+        return false;
+    // Dropped by the event loop if the window is gone before it is handled.
+    QCoreApplication::postEvent(window, new QCloseEvent);
+    return true;
+}
+
+void TFormBrowser::Timer1Timer()
+{
+    Timer1.stop();
+    if (!FMXChromium1->CreateBrowser() && !FMXChromium1->Initialized())
+        Timer1.start();
+}
+
+void TFormBrowser::TimerGetHtmlTimer()
+{
+    TimerGetHtml.stop();
+    FMXChromium1->RetrieveHTML();
+    TimerReadOutGuard.start();
+}
+
+void TFormBrowser::TimerReadOutGuardTimer()
+{
+    RequestHandOver();
+}
+
+void TFormBrowser::FMXChromium1TextResultAvailable(const QString &aText)
+{
+    if (FHandOverRequested)
+        return;
+    TSpeedTest::FSpeedTestData.store(TSpeedTest::ExtractSpeedTestData(aText));
+    RequestHandOver();
+}
+
+void TFormBrowser::FMXChromium1Close(TBrowserComponent::TCloseAction &aAction)
+{
+    aAction = TBrowserComponent::TCloseAction::caDelay;
+}
+
+void TFormBrowser::FMXChromium1BeforeClose()
+{
+    FCanClose = true;
+    PostCustomMessage(WM_CLOSE, 0, 0);
+}
+
+void TFormBrowser::RequestHandOver()
+{
+    // Once per run, whichever comes first: the page text, the guard, or no
+    // connection at creation.
+    if (FHandOverRequested)
+        return;
+    FHandOverRequested = true;
+    TimerReadOutGuard.stop();
+    TSpeedTest::CloseBrowser();
 }

@@ -15,13 +15,15 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <chrono>
 #include <functional>
 
 struct TLoopbackRequest
 {
     QByteArray method;
     QByteArray path;
-    QByteArray head; // request line and headers, as received
+    QByteArray head;                          // request line and headers, as received
+    std::chrono::steady_clock::time_point at; // when the request was complete
 };
 
 class TLoopbackHttpServer
@@ -133,6 +135,7 @@ private:
             *handled = true;
             TLoopbackRequest request;
             request.head = buffer->left(end + 4);
+            request.at = std::chrono::steady_clock::now();
             const QList<QByteArray> requestLine = request.head.left(request.head.indexOf("\r\n")).split(' ');
             request.method = requestLine.value(0);
             request.path = requestLine.value(1);

@@ -1,0 +1,574 @@
+// The measurement browser with real Chromium against loopback pages: the
+// read-out, the hand-over in every case, the close protocol, and what the
+// page may and may not do.
+#include "app/Main.Settings.h"
+#include "app/Splash.view.h"
+#include "platform/Application.h"
+#include "speedtest/SpeedTest.h"
+#include "views/Brawser.View.h"
+#include "views/Main.View.h"
+#include "views/Widgets.View.h"
+
+#include "tools/LoopbackHttpServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
+namespace {
+
+// Read once on the test's thread, before any server answers with them.
+QByteArray CountingPage;
+QByteArray HostilePage;
+
+QByteArray Fixture(const char *name)
+{
+    QFile file(QStringLiteral(QUILLMAR_TEST_FIXTURES_DIR "/speedtest/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void ServeHtml(QTcpSocket *socket, const QByteArray &html)
+{
+    TLoopbackHttpServer::Answer(
+        socket, TLoopbackHttpServer::Status(
+                    200, "OK", "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n", html));
+}
+
+// The speed-test site: /pt/ serves the counting page, /silent/pt/ never
+// answers, /hostile/pt/ probes what the page is allowed to do; /tick/N and
+// /report/... are the pages talking back.
+void SpeedSite(const TLoopbackRequest &request, QTcpSocket *socket)
+{
+    const QByteArray &path = request.path;
+    if (path == "/pt/")
+        ServeHtml(socket, CountingPage);
+    else if (path == "/hostile/pt/")
+        ServeHtml(socket, HostilePage);
+    else if (path.startsWith("/silent/"))
+        return;
+    else if (path == "/download.bin")
+        TLoopbackHttpServer::Answer(
+            socket,
+            TLoopbackHttpServer::Status(200, "OK",
+                                        "Content-Type: application/octet-stream\r\n"
+                                        "Content-Disposition: attachment; filename=\"quillmar-download.bin\"\r\n",
+                                        QByteArray(4096, 'x')));
+    else if (path.startsWith("/tick/") || path.startsWith("/report/"))
+        TLoopbackHttpServer::Answer(socket, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+    else
+        TLoopbackHttpServer::Answer(socket, TLoopbackHttpServer::Status(404, "Not Found"));
+}
+
+void Online(const TLoopbackRequest &, QTcpSocket *socket)
+{
+    TLoopbackHttpServer::Answer(socket, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+}
+
+QList<int> Ticks(const QList<TLoopbackRequest> &requests, QList<TClock::time_point> *times = nullptr)
+{
+    QList<int> ticks;
+    for (const TLoopbackRequest &request : requests) {
+        if (request.path.startsWith("/tick/")) {
+            ticks << request.path.mid(6).toInt();
+            if (times)
+                times->append(request.at);
+        }
+    }
+    return ticks;
+}
+
+int PathCount(const QList<TLoopbackRequest> &requests, const QByteArray &path)
+{
+    int count = 0;
+    for (const TLoopbackRequest &request : requests)
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
+// Live Chromium renderer processes of the given executable (it serves as its
+// own engine sub-process). Renderers are forked by the engine's zygote and
+// keep the zygote's command line, so they are told by their parent.
+QList<qint64> RenderersOf(const QString &executable)
+{
+    const QString wanted = QFileInfo(executable).canonicalFilePath();
+    const auto read = [](qint64 pid, const char *what) {
+        QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(what)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QList<qint64> renderers;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != wanted)
+            continue;
+        const QList<QByteArray> stat = read(pid, "stat").split(')').last().trimmed().split(' ');
+        if (stat.size() < 2 || stat[0] == "Z")
+            continue;
+        const QByteArray cmdline = read(pid, "cmdline");
+        const QByteArray parentCmdline = read(stat[1].toLongLong(), "cmdline");
+        if (cmdline.contains("--type=renderer") ||
+            (cmdline.contains("--type=zygote") && parentCmdline.contains("--type=zygote")))
+            renderers << pid;
+    }
+    return renderers;
+}
+
+QList<qint64> OurRenderers()
+{
+    return RenderersOf(QStringLiteral("/proc/self/exe"));
+}
+
+bool ProcessAlive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.open(QIODevice::ReadOnly) && !stat.readAll().split(')').last().trimmed().startsWith('Z');
+}
+
+QStringList FilesUnder(const QString &dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+class TEventCounter : public QObject
+{
+public:
+    TEventCounter(QEvent::Type type, int *count) : FType(type), FCount(count) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == FType)
+            ++*FCount;
+        return false;
+    }
+
+private:
+    QEvent::Type FType;
+    int *FCount;
+};
+
+int RoundHalfEven(int numerator, int denominator)
+{
+    const int q = numerator / denominator;
+    const int twice = 2 * (numerator % denominator);
+    if (twice > denominator || (twice == denominator && q % 2 != 0))
+        return q + 1;
+    return q;
+}
+
+} // namespace
+
+class TestBrowser : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TApplication> FApp;
+    std::unique_ptr<TLoopbackHttpServer> FConnectivity;
+    std::unique_ptr<TLoopbackHttpServer> FSite;
+    QElapsedTimer FSinceStart;
+
+    void GoOnline(const QByteArray &pagePath = "/pt/")
+    {
+        FConnectivity = std::make_unique<TLoopbackHttpServer>(&Online);
+        FSite = std::make_unique<TLoopbackHttpServer>(&SpeedSite);
+        qputenv("QUILLMAR_CONNECTIVITY_URL", FConnectivity->Url("/generate_204"));
+        qputenv("QUILLMAR_SPEEDTEST_URL", FSite->Url(pagePath));
+    }
+
+    void GoOffline()
+    {
+        FSite = std::make_unique<TLoopbackHttpServer>(&SpeedSite);
+        qputenv("QUILLMAR_SPEEDTEST_URL", FSite->Url("/pt/"));
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            port = probe.serverPort();
+        }
+        qputenv("QUILLMAR_CONNECTIVITY_URL", "http://127.0.0.1:" + QByteArray::number(port) + "/generate_204");
+    }
+
+    // What the program's entry does, in the test's own process.
+    void StartProgram()
+    {
+        FApp = std::make_unique<TApplication>();
+        FApp->SetErrorBoxHandler([](const QString &text) { qWarning("error box: %s", qPrintable(text)); });
+        FApp->SetMessageBoxHandler([](const QString &) {});
+        FApp->CreateForm(FormSplash);
+        FApp->CreateForm(FormBrowser);
+        FApp->CreateForm(FormMain);
+        FApp->CreateForm(FormWidgets);
+        FSinceStart.start();
+        FApp->CreateForms();
+        FApp->MainForm()->Show();
+    }
+
+    // Keeps the window from reading out by itself.
+    void HoldReadOut() { FormBrowser->TimerGetHtml.stop(); }
+
+    bool WaitForTicks(int count, int timeoutMs = 15000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (Ticks(FSite->Requests()).size() >= count)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        CountingPage = Fixture("counting.html");
+        HostilePage = Fixture("hostile.html");
+        QVERIFY(!CountingPage.isEmpty() && !HostilePage.isEmpty());
+        for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY", "HTTPS_PROXY", "no_proxy"})
+            qunsetenv(name);
+    }
+
+    void init()
+    {
+        TSpeedTest::FSpeedTestData.store(TSpeedTestData{});
+        TBrowserComponent::SetEngineReadyCheck({});
+    }
+
+    void cleanup()
+    {
+        FApp.reset();
+        FSite.reset();
+        FConnectivity.reset();
+        TBrowserComponent::SetEngineReadyCheck({});
+    }
+
+    void offlineStartHandsOverAtOnceWithoutAPage()
+    {
+        GoOffline();
+        StartProgram();
+        // Creation is over and the hand-over is already asked for; no page exists.
+        QVERIFY(FormBrowser);
+        QVERIFY(FormBrowser->HandOverRequested());
+        QVERIFY(!FormBrowser->FMXChromium1->Initialized());
+        QVERIFY(!FormMain->Visible());
+        // It runs at the first turn of the loop.
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain->Visible(), 5000);
+        qInfo("offline hand-over after %lld ms", FSinceStart.elapsed());
+        QVERIFY(!FormBrowser);
+        QCOMPARE(FApp->MainForm(), FormMain);
+        QCOMPARE(TSpeedTest::FSpeedTestData.load(), TSpeedTestData{});
+        QVERIFY(FSite->Requests().isEmpty());
+        QVERIFY(OurRenderers().isEmpty());
+    }
+
+    void onlineStartReadsThePageOnceAndHandsOver()
+    {
+        GoOnline();
+        StartProgram();
+        QVERIFY(FormBrowser->FMXChromium1->Initialized());
+        const qint64 created = FSinceStart.elapsed();
+        int lastTickAtReadOut = -1;
+        qint64 readOutAt = -1;
+        connect(&FormBrowser->TimerGetHtml, &QTimer::timeout, this, [&] {
+            readOutAt = FSinceStart.elapsed();
+            const QList<int> ticks = Ticks(FSite->Requests());
+            lastTickAtReadOut = ticks.isEmpty() ? 0 : ticks.last();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(FormBrowser->FMXChromium1->Page()->renderProcessPid() > 0, 10000);
+        const qint64 renderer = FormBrowser->FMXChromium1->Page()->renderProcessPid();
+        QVERIFY(OurRenderers().contains(renderer));
+
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
+        const qint64 handedOver = FSinceStart.elapsed();
+        qInfo("created at %lld ms, read-out at %lld ms, main window at %lld ms", created, readOutAt, handedOver);
+        QVERIFY(!FormBrowser);
+        QVERIFY2(readOutAt >= 7000, QByteArray::number(readOutAt));
+
+        // The record is the page as it was at the read-out.
+        const TSpeedTestData data = TSpeedTest::FSpeedTestData.load();
+        const int latency = data.Latency.toInt();
+        QVERIFY2(qAbs(latency - lastTickAtReadOut) <= 1,
+                 qPrintable(QStringLiteral("page %1, at read-out %2").arg(latency).arg(lastTickAtReadOut)));
+        QCOMPARE(data.DownloadValue, QString::number(latency * 10));
+        QCOMPARE(data.UploadValue, QString::number(RoundHalfEven(latency * 10, 40)));
+        QCOMPARE(data.Provider, QStringLiteral("Loopback Telecom"));
+        QCOMPARE(data.UserIP, QStringLiteral("127.0.0.1"));
+        QCOMPARE(data.UserLocation, QStringLiteral("Recife, BR"));
+        QCOMPARE(data.ServerLocations, QStringLiteral("Loopback, BR"));
+        QCOMPARE(PathCount(FSite->Requests(), "/pt/"), 1);
+
+        // Unthrottled: the 200 ms timer kept its pace, though the page was never shown.
+        QList<TClock::time_point> times;
+        const QList<int> ticks = Ticks(FSite->Requests(), &times);
+        QVERIFY(ticks.size() >= 5);
+        const double seconds = std::chrono::duration<double>(times.last() - times.first()).count();
+        const double rate = (ticks.last() - ticks.first()) / seconds;
+        qInfo("%lld ticks, %.2f per second", qint64(ticks.size()), rate);
+        QVERIFY2(rate >= 3.5, QByteArray::number(rate));
+
+        // The renderer is gone, and the record stays as it is.
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(renderer), 5000);
+        QVERIFY(OurRenderers().isEmpty());
+        QTest::qWait(1000);
+        QCOMPARE(TSpeedTest::FSpeedTestData.load(), data);
+    }
+
+    // No page text after the read-out: the hand-over still comes, with the
+    // empty measurement.
+    void noPageTextStillHandsOver_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<bool>("engineReady");
+        QTest::newRow("page never answers") << QByteArray("/silent/pt/") << true;
+        QTest::newRow("page refuses the connection") << QByteArray("refused") << true;
+        QTest::newRow("error page instead of the page") << QByteArray("/missing/pt/") << true;
+        QTest::newRow("browser never created") << QByteArray("/pt/") << false;
+    }
+
+    void noPageTextStillHandsOver()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(bool, engineReady);
+        GoOnline(page == "refused" ? QByteArray("/pt/") : page);
+        if (page == "refused") {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            const quint16 port = probe.serverPort();
+            probe.close();
+            qputenv("QUILLMAR_SPEEDTEST_URL", "http://127.0.0.1:" + QByteArray::number(port) + "/pt/");
+        }
+        int readyAsked = 0;
+        if (!engineReady)
+            TBrowserComponent::SetEngineReadyCheck([&readyAsked] {
+                ++readyAsked;
+                return false;
+            });
+        StartProgram();
+        QCOMPARE(FormBrowser->FMXChromium1->Initialized(), engineReady);
+        QCOMPARE(FormBrowser->Timer1.isActive(), !engineReady);
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 25000);
+        qInfo("main window at %lld ms", FSinceStart.elapsed());
+        QVERIFY(FSinceStart.elapsed() >= 7000);
+        QVERIFY(!FormBrowser);
+        QCOMPARE(TSpeedTest::FSpeedTestData.load(), TSpeedTestData{});
+        if (!engineReady) // asked at creation, then once a second until the hand-over
+            QVERIFY2(readyAsked >= 8, QByteArray::number(readyAsked));
+        QTRY_VERIFY_WITH_TIMEOUT(OurRenderers().isEmpty(), 5000);
+    }
+
+    // The engine refuses the first attempts; creation is asked for again each
+    // second until accepted, and the measurement is taken as usual.
+    void creationIsRetriedUntilTheEngineIsReady()
+    {
+        GoOnline();
+        int readyAsked = 0;
+        TBrowserComponent::SetEngineReadyCheck([&readyAsked] { return ++readyAsked > 3; });
+        const TClock::time_point start = TClock::now();
+        StartProgram();
+        QVERIFY(!FormBrowser->FMXChromium1->Initialized());
+        QVERIFY(FormBrowser->Timer1.isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(FSite && PathCount(FSite->Requests(), "/pt/") == 1, 10000);
+        QCOMPARE(readyAsked, 4);
+        QVERIFY(!FormBrowser->Timer1.isActive());
+        const auto loadedAfter = FSite->Requests().first().at - start;
+        QVERIFY2(loadedAfter >= 2500ms, QByteArray::number(qint64((loadedAfter / 1ms))));
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
+        QVERIFY(!TSpeedTest::FSpeedTestData->DownloadValue.isEmpty());
+        QCOMPARE(TSpeedTest::FSpeedTestData->UserIP, QStringLiteral("127.0.0.1"));
+        QCOMPARE(readyAsked, 4);
+    }
+
+    // The first close query refuses, hides the window and starts a forced
+    // close; once the browser is gone a posted close lets the window go.
+    void closeProtocol()
+    {
+        GoOnline();
+        StartProgram();
+        HoldReadOut();
+        QVERIFY(WaitForTicks(1));
+        const qint64 renderer = FormBrowser->FMXChromium1->Page()->renderProcessPid();
+        QVERIFY(renderer > 0);
+        int closeEvents = 0;
+        TEventCounter counter(QEvent::Close, &closeEvents);
+        FormBrowser->Window()->installEventFilter(&counter);
+        FormBrowser->Window()->show();
+
+        QVERIFY(!FormBrowser->FormCloseQuery());
+        QVERIFY(FormBrowser->FClosing);
+        QVERIFY(!FormBrowser->FCanClose);
+        QVERIFY(!FormBrowser->Visible());
+        // A later query only answers; the close it started is still under way.
+        QVERIFY(!FormBrowser->FormCloseQuery());
+        QVERIFY(FormBrowser->FMXChromium1->Initialized());
+
+        QTRY_VERIFY_WITH_TIMEOUT(FormBrowser->FCanClose, 5000);
+        QVERIFY(!FormBrowser->FMXChromium1->Initialized());
+        QTRY_COMPARE_WITH_TIMEOUT(closeEvents, 1, 2000);
+        QVERIFY(FormBrowser->FormCloseQuery());
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(renderer), 5000);
+        // Closing the window is not a hand-over.
+        QTest::qWait(300);
+        QVERIFY(!FormMain->Visible());
+        QCOMPARE(FApp->MainForm(), FormSplash);
+    }
+
+    // What the hand-over does: ask to close, free at once. Whatever the engine
+    // still has to say (the close, the browser gone, a pending read-out)
+    // reaches nothing.
+    void freeingTheWindowMidwayIsSafe_data()
+    {
+        QTest::addColumn<bool>("readOutPending");
+        QTest::newRow("during the close") << false;
+        QTest::newRow("during the close and a read-out") << true;
+    }
+
+    void freeingTheWindowMidwayIsSafe()
+    {
+        QFETCH(bool, readOutPending);
+        GoOnline();
+        StartProgram();
+        HoldReadOut();
+        QVERIFY(WaitForTicks(2));
+        const qint64 renderer = FormBrowser->FMXChromium1->Page()->renderProcessPid();
+        if (readOutPending)
+            FormBrowser->FMXChromium1->RetrieveHTML();
+        FormBrowser->Close();
+        delete FormBrowser;
+        FormBrowser = nullptr;
+        QTest::qWait(1500);
+        QCOMPARE(TSpeedTest::FSpeedTestData.load(), TSpeedTestData{});
+        QVERIFY(!FormMain->Visible());
+        QCOMPARE(FApp->MainForm(), FormSplash);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(renderer), 5000);
+    }
+
+    // The page gets no pop-ups, permissions, plugins, clipboard, local files
+    // or downloads, and keeps nothing on disk.
+    void pageIsFencedIn()
+    {
+        GoOnline("/hostile/pt/");
+        StartProgram();
+        HoldReadOut();
+        QWebEngineProfile *profile = FormBrowser->FMXChromium1->Page()->profile();
+        QVERIFY(profile->isOffTheRecord());
+        const QString downloads = profile->downloadPath();
+        const QStringList before = QDir(downloads).entryList(QDir::Files);
+
+        // Geolocation is absent from the list: the engine never even asks for
+        // it here; it must simply never be granted.
+        const QStringList expected{"clipboard/refused",   "download/clicked", "file/refused",
+                                   "notification/denied", "plugins/0",        "popup/blocked"};
+        QStringList reports;
+        const auto collect = [&] {
+            reports.clear();
+            for (const TLoopbackRequest &request : FSite->Requests())
+                if (request.path.startsWith("/report/"))
+                    reports << QString::fromUtf8(request.path.mid(8));
+            reports.sort();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT((collect(), reports.size() >= expected.size()),
+                                  qPrintable(reports.join(QLatin1Char(' '))), 10000);
+        // Late answers would show up now.
+        QTest::qWait(1000);
+        collect();
+        reports.removeAll(QStringLiteral("geolocation/denied"));
+        QCOMPARE(reports, expected);
+        QCOMPARE(QDir(downloads).entryList(QDir::Files), before);
+        QCOMPARE(PathCount(FSite->Requests(), "/pt/popup"), 0);
+    }
+
+    // The real program, online, with its own home and XDG directories: the
+    // page is read, the renderer goes with the hand-over while the program
+    // keeps running, and nothing is left on disk.
+    void onlineRunLeavesNoFiles()
+    {
+        GoOnline();
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QStringList places{"home", "data", "cache", "config"};
+        for (const QString &place : places)
+            QVERIFY(QDir(root.path()).mkpath(place));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", root.filePath("home"));
+        environment.insert("XDG_DATA_HOME", root.filePath("data"));
+        environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
+        environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
+        environment.insert("QUILLMAR_CONNECTIVITY_URL", qEnvironmentVariable("QUILLMAR_CONNECTIVITY_URL"));
+        environment.insert("QUILLMAR_SPEEDTEST_URL", qEnvironmentVariable("QUILLMAR_SPEEDTEST_URL"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(QUILLMAR_APP_PATH), {});
+        QVERIFY(program.waitForStarted());
+        const auto stopProgram = [&program] {
+            if (program.state() == QProcess::NotRunning)
+                return;
+            program.terminate();
+            if (!program.waitForFinished(5000)) {
+                program.kill();
+                program.waitForFinished(5000);
+            }
+        };
+        const auto stopOnFailure = qScopeGuard(stopProgram);
+
+        QVERIFY(WaitForTicks(1, 15000));
+        QTRY_VERIFY_WITH_TIMEOUT(!RenderersOf(QStringLiteral(QUILLMAR_APP_PATH)).isEmpty(), 5000);
+        // The hand-over: the page stops and its renderer ends.
+        QTRY_VERIFY_WITH_TIMEOUT(RenderersOf(QStringLiteral(QUILLMAR_APP_PATH)).isEmpty(), 20000);
+        const qsizetype ticks = Ticks(FSite->Requests()).size();
+        QTest::qWait(1000);
+        QCOMPARE(Ticks(FSite->Requests()).size(), ticks);
+        QCOMPARE(program.state(), QProcess::Running);
+        QCOMPARE(PathCount(FSite->Requests(), "/pt/"), 1);
+
+        stopProgram();
+        for (const QString &place : places)
+            QVERIFY2(FilesUnder(root.filePath(place)).isEmpty(),
+                     qPrintable(FilesUnder(root.filePath(place)).join(QLatin1Char('\n'))));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // The test executable is also the engine's sub-process, as the program is.
+    TGlobalCEFApp::SetProcessArguments(argc, argv);
+    CreateGlobalCEFApp();
+    if (!GlobalCEFApp->StartMainProcess()) {
+        const int code = GlobalCEFApp->RanSubProcess() ? GlobalCEFApp->SubProcessExitCode() : 1;
+        DestroyGlobalCEFApp();
+        return code;
+    }
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        TestBrowser test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    DestroyGlobalCEFApp();
+    return result;
+}
+
+#include "tst_browser.moc"
