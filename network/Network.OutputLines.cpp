@@ -1,70 +1,48 @@
 #include "network/Network.OutputLines.h"
 
-#include <QQuickTextDocument>
-#include <QTextBlock>
-#include <QTextDocument>
-
 TOutputLinesModel::TOutputLinesModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void TOutputLinesModel::SetDocument(QQuickTextDocument *document)
+void TOutputLinesModel::SetMemo(TMemo *memo)
 {
-    if (FDocument == document)
+    if (FMemo == memo)
         return;
-    FDocument = document;
-    SetTextDocument(document ? document->textDocument() : nullptr);
-    Q_EMIT documentChanged();
+    if (FMemo)
+        FMemo->disconnect(this);
+    FMemo = memo;
+    if (FMemo) {
+        connect(FMemo, &TMemo::longLinesAppended, this, &TOutputLinesModel::Appended);
+        connect(FMemo, &TMemo::longOutputChanged, this, &TOutputLinesModel::Reset);
+    }
+    Reset();
+    Q_EMIT memoChanged();
 }
 
-void TOutputLinesModel::SetTextDocument(QTextDocument *document)
+int TOutputLinesModel::LinesInMemo() const
 {
-    beginResetModel();
-    if (FText)
-        FText->disconnect(this);
-    FText = document;
-    if (FText) {
-        // A document reports its changes only once it has a layout.
-        FText->documentLayout();
-        connect(FText, &QTextDocument::contentsChange, this, &TOutputLinesModel::ContentsChange);
+    return FMemo ? int(FMemo->LongLines().size()) : 0;
+}
+
+void TOutputLinesModel::Appended()
+{
+    const int lines = LinesInMemo();
+    if (lines < FCount) {
+        Reset();
+        return;
     }
-    FCount = LinesInDocument();
-    endResetModel();
+    if (lines == FCount)
+        return;
+    beginInsertRows(QModelIndex(), FCount, lines - 1);
+    FCount = lines;
+    endInsertRows();
     Q_EMIT countChanged();
 }
 
-int TOutputLinesModel::LinesInDocument() const
+void TOutputLinesModel::Reset()
 {
-    if (!FText || FText->isEmpty())
-        return 0;
-    return FText->blockCount();
-}
-
-void TOutputLinesModel::ContentsChange(int position, int removed, int added)
-{
-    Q_UNUSED(added);
-    const int lines = LinesInDocument();
     const int oldCount = FCount;
-    // Text added at the end: the old last line may have grown, new lines follow.
-    const bool appended = removed == 0 && oldCount > 0 && lines >= oldCount
-                          && position >= FText->findBlockByNumber(oldCount - 1).position();
-    if (appended) {
-        if (lines > oldCount) {
-            beginInsertRows(QModelIndex(), oldCount, lines - 1);
-            FCount = lines;
-            endInsertRows();
-        }
-        const QModelIndex last = index(oldCount - 1);
-        Q_EMIT dataChanged(last, last);
-    } else if (removed == 0 && oldCount == 0) {
-        if (lines > 0) {
-            beginInsertRows(QModelIndex(), 0, lines - 1);
-            FCount = lines;
-            endInsertRows();
-        }
-    } else {
-        beginResetModel();
-        FCount = lines;
-        endResetModel();
-    }
+    beginResetModel();
+    FCount = LinesInMemo();
+    endResetModel();
     if (FCount != oldCount)
         Q_EMIT countChanged();
 }
@@ -76,9 +54,12 @@ int TOutputLinesModel::rowCount(const QModelIndex &parent) const
 
 QVariant TOutputLinesModel::data(const QModelIndex &index, int role) const
 {
-    if (!FText || !index.isValid() || index.row() >= FCount || role != Qt::DisplayRole)
+    // The memo may already have dropped rows the model still reports until
+    // its reset arrives.
+    if (!FMemo || !index.isValid() || role != Qt::DisplayRole || index.row() >= FCount
+        || index.row() >= FMemo->LongLines().size())
         return {};
-    return FText->findBlockByNumber(index.row()).text();
+    return FMemo->LongLines().at(index.row());
 }
 
 QHash<int, QByteArray> TOutputLinesModel::roleNames() const

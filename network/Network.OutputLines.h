@@ -1,30 +1,27 @@
 #pragma once
 
+#include "platform/Memo.h"
+
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include <QQuickTextDocument>
-class QTextDocument;
-
-// The lines of a text panel's document as a list model, so a long output can
-// be shown by a view that only builds the rows on screen. Follows the
-// document as it changes: lines added at the end become new rows, anything
-// else resets the model.
+// The long output of a panel (TMemo::LongLines) as a list model, so a view
+// that only builds the rows on screen can show it. Lines added at the end
+// become new rows; the model is reset when the panel leaves or enters its
+// long-output state.
 class TOutputLinesModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QQuickTextDocument *document READ Document WRITE SetDocument NOTIFY documentChanged)
+    Q_PROPERTY(TMemo *memo READ Memo WRITE SetMemo NOTIFY memoChanged)
     Q_PROPERTY(int count READ Count NOTIFY countChanged)
 
 public:
     explicit TOutputLinesModel(QObject *parent = nullptr);
 
-    QQuickTextDocument *Document() const { return FDocument; }
-    void SetDocument(QQuickTextDocument *document);
-    // Follows a document directly (tests).
-    void SetTextDocument(QTextDocument *document);
+    TMemo *Memo() const { return FMemo; }
+    void SetMemo(TMemo *memo);
     int Count() const { return FCount; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -32,14 +29,14 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 Q_SIGNALS:
-    void documentChanged();
+    void memoChanged();
     void countChanged();
 
 private:
-    void ContentsChange(int position, int removed, int added);
-    int LinesInDocument() const;
+    int LinesInMemo() const;
+    void Appended();
+    void Reset();
 
-    QPointer<QQuickTextDocument> FDocument;
-    QPointer<QTextDocument> FText;
+    QPointer<TMemo> FMemo;
     int FCount = 0;
 };

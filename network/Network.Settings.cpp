@@ -10,12 +10,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-// Lines reach the panel at the end of the event that brought them, or in
-// batches of this many while a flood is coming in.
-constexpr qsizetype FlushBatchLines = 1000;
-} // namespace
-
 std::optional<TCommandTable> TNetwork_Settings::FCommandTable;
 QPointer<TRunProcess> TNetwork_Settings::FProcess;
 QPointer<TMemo> TNetwork_Settings::FMemo;
@@ -62,7 +56,9 @@ void TNetwork_Settings::Create()
     auto *runner = new TRunProcess(QCoreApplication::instance());
     runner->SetShowCommandInLog(true);
     runner->SetOnProcessOutput(&TNetwork_Settings::ProcessOutputHandler);
-    // The panel holds every line by the time the runner reports its end.
+    // The lines of each stretch of output go into the panel as one change,
+    // and the panel holds every line by the time the runner reports its end.
+    QObject::connect(runner, &TRunProcess::outputDelivered, &FlushOutput);
     QObject::connect(runner, &TRunProcess::ended, &FlushOutput);
     FProcess = runner;
 
@@ -99,9 +95,9 @@ void TNetwork_Settings::ProcessOutputHandler(QObject *Sender, const QString &AOu
     if (!FMemo)
         return;
     FPendingOutput.append(AOutput);
-    if (FPendingOutput.size() >= FlushBatchLines)
-        FlushOutput(); // inside the runner's time budget, which paces a flood
-    else if (FPendingOutput.size() == 1)
+    // The runner flushes at the end of each stretch; a line handed in from
+    // elsewhere reaches the panel at the end of its event.
+    if (FPendingOutput.size() == 1)
         QMetaObject::invokeMethod(QCoreApplication::instance(), &FlushOutput, Qt::QueuedConnection);
 }
 
@@ -110,9 +106,9 @@ void TNetwork_Settings::FlushOutput()
     if (FPendingOutput.isEmpty())
         return;
     const QStringList lines = std::exchange(FPendingOutput, {});
-    // One change of the panel for the whole batch; each line stays a line.
+    // One change of the panel for the whole batch.
     if (FMemo)
-        FMemo->Append(lines.join(QLatin1Char('\n')));
+        FMemo->AppendLines(lines);
 }
 
 void TNetwork_Settings::LoadInfoHeaderNetwork()

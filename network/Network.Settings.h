@@ -83,7 +83,7 @@ public:
 private:
     static std::optional<TCommandTable> FCommandTable;
     // Lines handed over but not yet in the panel: they go in together at the
-    // end of the current event, since every change of a long text costs
-    // about as much as the text is long.
+    // end of each stretch of the runner's output handling, since every change
+    // of a text area costs about as much as its text is long.
     static QStringList FPendingOutput;
 };

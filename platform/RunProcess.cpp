@@ -10,7 +10,9 @@ namespace {
 
 // Longest stretch the UI thread spends turning output into lines before it
 // goes back to its other events; keeps the window responsive under floods.
-constexpr qint64 DrainBudgetMs = 12;
+// The receiver's own work on the stretch's lines (outputDelivered) comes on
+// top, so this is well under a frame.
+constexpr qint64 DrainBudgetMs = 8;
 constexpr qint64 PieceSize = 4096;
 
 } // namespace
@@ -126,6 +128,7 @@ void TRunProcess::Drain()
     const std::shared_ptr<bool> alive = FAlive;
     QElapsedTimer clock;
     clock.start();
+    int delivered = 0;
     for (;;) {
         if (!FPendingLines.empty()) {
             const QString line = std::move(FPendingLines.front());
@@ -134,6 +137,7 @@ void TRunProcess::Drain()
                 FOnProcessOutput(this, line);
                 if (!*alive)
                     return;
+                ++delivered;
             }
         } else if (FProcess->bytesAvailable() > 0) {
             const QByteArray piece = FProcess->read(PieceSize);
@@ -152,14 +156,27 @@ void TRunProcess::Drain()
         }
         if (clock.elapsed() >= DrainBudgetMs) {
             FDraining = false;
+            if (!EndStretch(delivered))
+                return;
             ScheduleDrain();
             return;
         }
     }
     FDraining = false;
+    if (!EndStretch(delivered))
+        return;
     if (FExited && FAssemblerFinished && FPendingLines.empty() && !FEnded) {
         FEnded = true;
         FRunning = false;
         emit ended();
     }
+}
+
+bool TRunProcess::EndStretch(int delivered)
+{
+    if (delivered == 0)
+        return true;
+    const std::shared_ptr<bool> alive = FAlive;
+    emit outputDelivered();
+    return *alive;
 }

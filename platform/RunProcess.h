@@ -62,12 +62,18 @@ public:
     qint64 ProcessId() const { return FProcessId; }
 
 Q_SIGNALS:
+    // A stretch of output handling has ended and at least one line went to
+    // OnProcessOutput during it: a receiver that collects lines can take them
+    // in now, as one change. Comes before ended() for the last stretch.
+    void outputDelivered();
     // The run has ended: IsRunning() has just turned false.
     void ended();
 
 private:
     void Start();
     void Drain();
+    // Ends a stretch of Drain(); false when the runner is gone.
+    bool EndStretch(int delivered);
     void ScheduleDrain();
     void OnFinished(int exitCode, QProcess::ExitStatus status);
 

@@ -6,6 +6,7 @@
 #include "network/Network.OutputLines.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
+#include "platform/Memo.h"
 #include "platform/RunProcess.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
@@ -201,7 +202,7 @@ private Q_SLOTS:
     void failingCommandShowsItsErrorAndExitCode();
     void lastLineWithoutLineFeedIsKept();
     void outputIsPlainText();
-    void outputLinesModelFollowsTheText();
+    void outputLinesModelFollowsThePanel();
     void longOutputShownThroughTheLineView();
     void stillRunningAfterTheWait();
     void programThatDoesNotExist_data();
@@ -411,11 +412,12 @@ void TstNetwork::outputIsPlainText()
     QCOMPARE(memo->property("length").toInt(), int(markup.size() + 1 + 8));
 }
 
-void TstNetwork::outputLinesModelFollowsTheText()
+void TstNetwork::outputLinesModelFollowsThePanel()
 {
-    QTextDocument text;
+    TMemo memo;
+    memo.SetLongOutputLines(3);
     TOutputLinesModel model;
-    model.SetTextDocument(&text);
+    model.SetMemo(&memo);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     auto rows = [&model] {
@@ -424,25 +426,38 @@ void TstNetwork::outputLinesModelFollowsTheText()
             out << model.data(model.index(i)).toString();
         return out;
     };
-    QCOMPARE(model.Count(), 0);
 
-    QTextCursor cursor(&text);
-    cursor.insertText(QStringLiteral("one\ntwo"));
-    QCOMPARE(rows(), (QStringList{"one", "two"}));
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertBlock();
-    cursor.insertText(QStringLiteral("three\nfour"));
-    QCOMPARE(rows(), (QStringList{"one", "two", "three", "four"}));
-    QCOMPARE(reset.size(), 0); // appends only insert rows
-    QCOMPARE(inserted.size(), 3);
-
-    // An edit in the middle, then a clear: the rows follow.
-    QTextCursor middle(text.findBlockByNumber(1));
-    middle.insertText(QStringLiteral("2 "));
-    QCOMPARE(rows(), (QStringList{"one", "2 two", "three", "four"}));
-    text.clear();
+    // Up to the limit the lines stay in the text; the list is empty.
+    memo.AppendLines({"one", "two"});
+    memo.Append("three");
+    QVERIFY(!memo.LongOutput());
     QCOMPARE(model.Count(), 0);
-    QCOMPARE(rows(), QStringList());
+    QCOMPARE(memo.Lines(), (QStringList{"one", "two", "three"}));
+
+    // Past it every line, the earlier ones included, moves to the list in
+    // order and the text is emptied.
+    memo.AppendLines({"four", "five"});
+    QVERIFY(memo.LongOutput());
+    QCOMPARE(rows(), (QStringList{"one", "two", "three", "four", "five"}));
+    QCOMPARE(memo.Lines(), rows());
+    QCOMPARE(memo.LineCount(), 5);
+    QCOMPARE(reset.size(), 1);
+
+    // Further lines only insert rows at the end; a line never splits.
+    memo.AppendLines({"six", QStringLiteral("se\u2028ven")});
+    memo.Append(QString());
+    QCOMPARE(rows(), (QStringList{"one", "two", "three", "four", "five", "six", "se ven", ""}));
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(inserted.size(), 2);
+
+    // Cleared: back to the text, the list empty.
+    memo.Clear();
+    QVERIFY(!memo.LongOutput());
+    QCOMPARE(model.Count(), 0);
+    QCOMPARE(memo.Lines(), QStringList());
+    memo.Append("again");
+    QCOMPARE(memo.Lines(), QStringList{"again"});
+    QCOMPARE(model.Count(), 0);
 }
 
 void TstNetwork::longOutputShownThroughTheLineView()
@@ -460,7 +475,9 @@ void TstNetwork::longOutputShownThroughTheLineView()
     const QStringList lines = Panel();
     QCOMPARE(lines.size(), 3001);
     QCOMPARE(lines.last(), QStringLiteral("Success!"));
-    QVERIFY(lines[2999].startsWith(QLatin1String("flood 00003000 ")));
+    // Whole and in order across the move from the text to the line list.
+    for (int i = 0; i < 3000; ++i)
+        QVERIFY2(lines[i].startsWith(QStringLiteral("flood %1 ").arg(i + 1, 8, 10, QLatin1Char('0'))), qPrintable(lines[i]));
     // The text area has left the scene; the line view shows every line.
     QVERIFY(!memo->parentItem());
     QVERIFY(lineView->isVisible());

@@ -176,7 +176,7 @@ Item {
         // panel shows the lines through a view that builds only the rows on
         // screen, so a flood of output never stalls the window.
         readonly property int longOutputLines: 1000
-        readonly property bool longOutput: outputLines.count > longOutputLines
+        readonly property bool longOutput: page.form.MemoResultCMD.LongOutput
         property Item memoHome: null
         onLongOutputChanged: {
             if (longOutput) {
@@ -189,7 +189,7 @@ Item {
 
         TOutputLinesModel {
             id: outputLines
-            document: memoResultCMD.textDocument
+            memo: page.form.MemoResultCMD
         }
 
         ScrollView {
@@ -209,7 +209,10 @@ Item {
                 font.family: "MS Reference Sans Serif"
                 font.pixelSize: 14
                 background: Item {}
-                Component.onCompleted: page.form.MemoResultCMD.Attach(textDocument)
+                Component.onCompleted: {
+                    page.form.MemoResultCMD.Attach(textDocument)
+                    page.form.MemoResultCMD.LongOutputLines = layout5.longOutputLines
+                }
             }
         }
 
