@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -156,6 +157,8 @@ void TGlobalCEFApp::ConfigureEngine()
     if (!FSandboxEnabled)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     AppendChromiumFlags(EngineSwitches(FSandboxEnabled));
+    // The engine's start-up report is a log of its own: keep it quiet.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.*=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

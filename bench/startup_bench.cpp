@@ -12,11 +12,17 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
+#include <QEventLoop>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <ctime>
 
@@ -36,7 +42,7 @@ void Report(const char *what)
 }
 
 // The program's own start-up, step for step as app/main.cpp runs it.
-int ChildApp(int argc, char **argv)
+int ChildApp(int argc, char **argv, bool splashOnly)
 {
     TGlobalCEFApp::SetProcessArguments(argc, argv);
     CreateGlobalCEFApp();
@@ -56,17 +62,29 @@ int ChildApp(int argc, char **argv)
             if (!splashSeen) {
                 splashSeen = true;
                 Report("splash");
+                if (splashOnly)
+                    QMetaObject::invokeMethod(&app, [&app] { app.Terminate(); }, Qt::QueuedConnection);
             }
         });
         bool mainSeen = false;
-        // frameSwapped may come from the render thread: hand the end to the UI thread.
-        QObject::connect(FormMain->Window(), &QQuickWindow::frameSwapped, &app, [&] {
-            if (!mainSeen) {
-                mainSeen = true;
-                Report("main");
-                app.Terminate();
-            }
-        }, Qt::QueuedConnection);
+        bool mainHooked = false;
+        // Asking for the main window would finish building it at once, so
+        // wait until it exists by itself.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+            if (mainHooked || !FormMain || !FormMain->WindowReady())
+                return;
+            mainHooked = true;
+            // frameSwapped may come from the render thread: hand the end to the UI thread.
+            QObject::connect(FormMain->Window(), &QQuickWindow::frameSwapped, &app, [&] {
+                if (!mainSeen) {
+                    mainSeen = true;
+                    Report("main");
+                    app.Terminate();
+                }
+            }, Qt::QueuedConnection);
+        });
+        poll.start(1);
         app.MainForm()->Show();
         code = toolkit.exec();
     }
@@ -74,21 +92,26 @@ int ChildApp(int argc, char **argv)
     return code;
 }
 
+// The reference: the smallest Qt Quick program, one QML window of the
+// splash's size.
 int ChildBare(int argc, char **argv)
 {
     QGuiApplication toolkit(argc, argv);
-    QQuickWindow window;
-    window.resize(635, 396);
-    window.setColor(Qt::white);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nWindow { width: 635; height: 396; color: \"white\" }", QUrl());
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    if (!window)
+        return 1;
     bool seen = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &toolkit, [&] {
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, &toolkit, [&] {
         if (!seen) {
             seen = true;
             Report("splash");
             toolkit.quit();
         }
     }, Qt::QueuedConnection);
-    window.show();
+    window->show();
     return toolkit.exec();
 }
 
@@ -96,6 +119,55 @@ double Median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+// Answers the connectivity check with 204 and never answers anything else, so
+// the splash stays up (the measurement page never loads).
+class TOnlineStub : public QTcpServer
+{
+public:
+    TOnlineStub() { listen(QHostAddress::LocalHost); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            const QByteArray request = socket->readAll();
+            if (request.contains("/generate_204"))
+                socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        });
+    }
+};
+
+struct TSample
+{
+    QByteArray what;
+    double ms;
+};
+
+QList<TSample> RunChild(const QString &mode, const QProcessEnvironment &env)
+{
+    QProcess child;
+    child.setProcessEnvironment(env);
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    const qint64 start = NowNs();
+    child.start(QCoreApplication::applicationFilePath(), {mode});
+    loop.exec();
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QList<TSample> samples;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            samples.append({parts[0], (parts[1].toLongLong() - start) / 1e6});
+    }
+    return samples;
 }
 
 int Parent(int argc, char **argv)
@@ -109,41 +181,35 @@ int Parent(int argc, char **argv)
     probe.listen(QHostAddress::LocalHost);
     const QString offline = QStringLiteral("http://127.0.0.1:%1/generate_204").arg(probe.serverPort());
     probe.close();
+    TOnlineStub online;
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(online.serverPort());
+
+    QProcessEnvironment offlineEnv = QProcessEnvironment::systemEnvironment();
+    offlineEnv.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), offline);
+    QProcessEnvironment onlineEnv = QProcessEnvironment::systemEnvironment();
+    onlineEnv.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), base + QStringLiteral("/generate_204"));
+    onlineEnv.insert(QStringLiteral("QUILLMAR_SPEEDTEST_URL"), base + QStringLiteral("/pt/"));
 
     QList<double> appSplash, appMain, bareSplash;
-    for (int i = 0; i < runs * 2; ++i) {
-        const bool bare = i % 2;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), offline);
-        child.setProcessEnvironment(env);
-        const qint64 start = NowNs();
-        child.start(QCoreApplication::applicationFilePath(),
-                    {bare ? QStringLiteral("--child=bare") : QStringLiteral("--child=app")});
-        if (!child.waitForFinished(60000)) {
-            std::fprintf(stderr, "child did not finish\n");
-            return 1;
-        }
-        const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
-        for (const QByteArray &line : lines) {
-            const QList<QByteArray> parts = line.split(' ');
-            if (parts.size() != 2)
-                continue;
-            const double ms = (parts[1].toLongLong() - start) / 1e6;
-            if (bare && parts[0] == "splash")
-                bareSplash << ms;
-            else if (!bare && parts[0] == "splash")
-                appSplash << ms;
-            else if (!bare && parts[0] == "main")
-                appMain << ms;
+    for (int i = 0; i < runs; ++i) {
+        for (const TSample &s : RunChild(QStringLiteral("--child=bare"), offlineEnv))
+            bareSplash << s.ms;
+        // The splash stays up while the page is awaited.
+        for (const TSample &s : RunChild(QStringLiteral("--child=splash"), onlineEnv))
+            appSplash << s.ms;
+        // Offline, the main window follows at the first turn of the loop.
+        for (const TSample &s : RunChild(QStringLiteral("--child=app"), offlineEnv)) {
+            if (s.what == "main")
+                appMain << s.ms;
         }
     }
     const double bare = Median(bareSplash), splash = Median(appSplash), main = Median(appMain);
     std::printf("runs: %d each (medians)\n", runs);
-    std::printf("bare Qt Quick window, first frame:   %8.1f ms\n", bare);
-    std::printf("Quillmar splash, first frame:        %8.1f ms  (%.2fx the bare window; target 1.5x)\n", splash,
+    std::printf("bare Qt Quick (QML) window, first frame: %8.1f ms\n", bare);
+    std::printf("Quillmar splash, first frame:            %8.1f ms  (%.2fx the bare window; target 1.5x)\n", splash,
                 bare > 0 ? splash / bare : 0.0);
-    std::printf("Quillmar main window shown (offline): %7.1f ms\n", main);
+    std::printf("Quillmar main window shown (offline):    %8.1f ms  (%.2fx the bare window)\n", main,
+                bare > 0 ? main / bare : 0.0);
     return 0;
 }
 
@@ -153,14 +219,16 @@ int main(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--child=app") == 0)
-            return ChildApp(argc, argv);
+            return ChildApp(argc, argv, false);
+        if (qstrcmp(argv[i], "--child=splash") == 0)
+            return ChildApp(argc, argv, true);
         if (qstrcmp(argv[i], "--child=bare") == 0)
             return ChildBare(argc, argv);
     }
     for (int i = 1; i < argc; ++i) {
         // The engine starts this same executable as its sub-process.
         if (qstrncmp(argv[i], "--type=", 7) == 0)
-            return ChildApp(argc, argv);
+            return ChildApp(argc, argv, false);
     }
     return Parent(argc, argv);
 }

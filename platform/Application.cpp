@@ -65,7 +65,9 @@ void TApplication::CreateForms()
     for (const auto &factory : factories) {
         TForm *form = factory();
         FForms.append(form);
-        form->Load();
+        // The first form (the splash) is needed at once; the others are built
+        // in the background while it shows.
+        form->Load(/*background=*/FMainForm != nullptr);
         if (!FMainForm)
             FMainForm = form;
         Guard([form] { form->FormCreate(); });

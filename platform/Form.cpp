@@ -3,13 +3,31 @@
 #include "platform/Application.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubator>
 #include <QQuickWindow>
 #include <QScreen>
 
 #include <stdexcept>
+
+class TForm::TIncubator : public QQmlIncubator
+{
+public:
+    TIncubator(TForm *form, IncubationMode mode) : QQmlIncubator(mode), FForm(form) {}
+
+protected:
+    void statusChanged(Status status) override
+    {
+        if (status == Ready || status == Error)
+            FForm->Finish();
+    }
+
+private:
+    TForm *FForm;
+};
 
 TForm::TForm(const QString &qmlFile, QObject *parent)
     : QObject(parent), FQmlFile(qmlFile)
@@ -20,39 +38,101 @@ TForm::~TForm()
 {
     if (Application)
         Application->FormDestroyed(this);
+    if (FIncubator)
+        FIncubator->clear();
     delete FWindow.data();
 }
 
-void TForm::Load()
+void TForm::Load(bool background)
 {
+    FBackground = background;
     QQmlEngine *engine = Application->Engine();
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillmar/") + FQmlFile));
-    QObject *root = component.createWithInitialProperties(
-        {{QStringLiteral("form"), QVariant::fromValue<QObject *>(this)}});
+    FComponent = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillmar/") + FQmlFile),
+                                   background ? QQmlComponent::Asynchronous : QQmlComponent::PreferSynchronous,
+                                   this);
+    if (FComponent->isLoading()) {
+        connect(FComponent, &QQmlComponent::statusChanged, this, [this](QQmlComponent::Status status) {
+            if (status != QQmlComponent::Loading && !FIncubator)
+                Incubate();
+        });
+        return;
+    }
+    Incubate();
+    if (!background && !FWindow)
+        throw std::runtime_error(("Cannot create window " + FQmlFile + ": " + FComponent->errorString())
+                                     .toStdString());
+}
+
+void TForm::Incubate()
+{
+    if (FComponent->isError()) {
+        Finish();
+        return;
+    }
+    FIncubator = std::make_unique<TIncubator>(this, FBackground ? QQmlIncubator::Asynchronous
+                                                                : QQmlIncubator::Synchronous);
+    FIncubator->setInitialProperties({{QStringLiteral("form"), QVariant::fromValue<QObject *>(this)}});
+    FComponent->create(*FIncubator);
+}
+
+void TForm::Finish()
+{
+    if (FWindow)
+        return;
+    QObject *root = FIncubator && FIncubator->isReady() ? FIncubator->object() : nullptr;
     FWindow = qobject_cast<QQuickWindow *>(root);
     if (!FWindow) {
         delete root;
-        throw std::runtime_error(("Cannot create window " + FQmlFile + ": " + component.errorString())
-                                     .toStdString());
+        QString errors = FComponent->errorString();
+        if (FIncubator) {
+            for (const QQmlError &error : FIncubator->errors())
+                errors += error.toString() + QLatin1Char('\n');
+        }
+        qWarning("Cannot create window %s: %s", qPrintable(FQmlFile), qPrintable(errors));
+        return;
     }
     QQmlEngine::setObjectOwnership(FWindow, QQmlEngine::CppOwnership);
     FWindow->installEventFilter(this);
+    WindowCreated();
+}
+
+void TForm::CompleteWindow()
+{
+    if (FWindow || !FComponent)
+        return;
+    if (FComponent->isLoading()) {
+        QEventLoop loop;
+        connect(FComponent, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!FIncubator && !FComponent->isLoading())
+        Incubate();
+    if (FIncubator && FIncubator->isLoading())
+        FIncubator->forceCompletion();
+}
+
+QQuickWindow *TForm::Window() const
+{
+    if (!FWindow)
+        const_cast<TForm *>(this)->CompleteWindow();
+    return FWindow;
 }
 
 void TForm::Show()
 {
-    if (!FWindow)
+    QQuickWindow *window = Window();
+    if (!window)
         return;
     if (!FShownOnce && Application && Application->MainForm() == this) {
-        if (QScreen *screen = FWindow->screen() ? FWindow->screen() : QGuiApplication::primaryScreen()) {
+        if (QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
-            FWindow->setPosition(area.center() - QPoint(FWindow->width() / 2, FWindow->height() / 2));
+            window->setPosition(area.center() - QPoint(window->width() / 2, window->height() / 2));
         }
     }
     FShownOnce = true;
-    FWindow->show();
-    FWindow->raise();
-    FWindow->requestActivate();
+    window->show();
+    window->raise();
+    window->requestActivate();
     FormShow();
 }
 
@@ -93,17 +173,18 @@ TForm::TWindowState TForm::WindowState() const
 
 void TForm::SetWindowState(TWindowState state)
 {
-    if (!FWindow)
+    QQuickWindow *window = Window();
+    if (!window)
         return;
     switch (state) {
     case TWindowState::wsNormal:
-        FWindow->showNormal();
+        window->showNormal();
         break;
     case TWindowState::wsMinimized:
-        FWindow->showMinimized();
+        window->showMinimized();
         break;
     case TWindowState::wsMaximized:
-        FWindow->showMaximized();
+        window->showMaximized();
         break;
     }
 }

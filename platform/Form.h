@@ -2,10 +2,13 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <QQuickWindow>
+#include <memory>
+
+class QQmlComponent;
 
 // A window of the program: this controller owns its behaviour and state, the
 // QML file (a Window with `required property <Class> form`) owns its look.
@@ -21,9 +24,14 @@ public:
     ~TForm() override;
 
     // Creates the window from its QML file; called by the application object.
-    void Load();
+    // In the background, the window is built while the UI thread keeps
+    // drawing; Window() finishes it on demand.
+    void Load(bool background = false);
 
-    QQuickWindow *Window() const { return FWindow; }
+    // The window; when it is still being built in the background, it is
+    // finished first.
+    QQuickWindow *Window() const;
+    bool WindowReady() const { return FWindow != nullptr; }
 
     virtual void FormCreate() {}
     virtual void FormShow() {}
@@ -44,9 +52,19 @@ public:
 protected:
     explicit TForm(const QString &qmlFile, QObject *parent = nullptr);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Runs once the window exists.
+    virtual void WindowCreated() {}
 
 private:
+    class TIncubator;
+    void Incubate();
+    void Finish();
+    void CompleteWindow();
+
     QString FQmlFile;
     QPointer<QQuickWindow> FWindow;
+    QQmlComponent *FComponent = nullptr;
+    std::unique_ptr<TIncubator> FIncubator;
+    bool FBackground = false;
     bool FShownOnce = false;
 };

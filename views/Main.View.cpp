@@ -36,11 +36,13 @@ TFormMain::~TFormMain() = default;
 
 void TFormMain::FormCreate()
 {
-    if (Window()) {
-        connect(Window(), &QWindow::windowStateChanged, this, &TFormMain::maximizedChanged);
-    }
     // Ticks from start-up on, while the window is still hidden.
     TimerGetInfoNetwork.start();
+}
+
+void TFormMain::WindowCreated()
+{
+    connect(Window(), &QWindow::windowStateChanged, this, &TFormMain::maximizedChanged);
 }
 
 void TFormMain::FormShow()

@@ -106,6 +106,11 @@ public:
     void FormCreate() override;
     void FormShow() override;
 
+protected:
+    void WindowCreated() override;
+
+public:
+
 public Q_SLOTS:
     void FormMouseDown();
     void SkSvgMinimizeClick();
