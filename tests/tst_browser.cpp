@@ -104,7 +104,8 @@ int PathCount(const QList<TLoopbackRequest> &requests, const QByteArray &path)
 
 // Live Chromium renderer processes of the given executable (it serves as its
 // own engine sub-process). Renderers are forked by the engine's zygote and
-// keep the zygote's command line, so they are told by their parent.
+// keep the zygote's command line; unlike a zygote, which must stay
+// single-threaded to fork safely, a renderer runs many threads.
 QList<qint64> RenderersOf(const QString &executable)
 {
     const QString wanted = QFileInfo(executable).canonicalFilePath();
@@ -119,13 +120,13 @@ QList<qint64> RenderersOf(const QString &executable)
         const qint64 pid = entry.toLongLong(&isPid);
         if (!isPid || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != wanted)
             continue;
-        const QList<QByteArray> stat = read(pid, "stat").split(')').last().trimmed().split(' ');
-        if (stat.size() < 2 || stat[0] == "Z")
+        const QByteArray status = read(pid, "status");
+        const qsizetype threadsAt = status.indexOf("Threads:");
+        const int threads = threadsAt < 0 ? 0 : status.mid(threadsAt + 8, 12).trimmed().split('\n').first().toInt();
+        if (status.contains("State:\tZ"))
             continue;
         const QByteArray cmdline = read(pid, "cmdline");
-        const QByteArray parentCmdline = read(stat[1].toLongLong(), "cmdline");
-        if (cmdline.contains("--type=renderer") ||
-            (cmdline.contains("--type=zygote") && parentCmdline.contains("--type=zygote")))
+        if (cmdline.contains("--type=renderer") || (cmdline.contains("--type=zygote") && threads > 1))
             renderers << pid;
     }
     return renderers;
