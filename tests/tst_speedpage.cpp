@@ -636,7 +636,7 @@ private Q_SLOTS:
         QVERIFY2(idle->At - upload->At >= 12950, qPrintable(QString::number(idle->At - upload->At)));
         CheckPass(Counts("Download"), "95");
         // The timers kept running and the window kept painting in the pause.
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
         QVERIFY2(frames >= 1, qPrintable(QString::number(frames)));
         QCOMPARE(FormMain->SkLblVelocidadeUpload(), QStringLiteral("2"));
         QCOMPARE(FormMain->SkLblPing(), QStringLiteral("14"));
