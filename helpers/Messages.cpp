@@ -20,8 +20,7 @@ Q_LOGGING_CATEGORY(lcMessages, "quillmar.messages")
 const char *TTransientMessage::DiscreetMessageQml = "qrc:/qt/qml/Quillmar/views/DiscreetMessage.qml";
 const char *TTransientMessage::ToastQml = "qrc:/qt/qml/Quillmar/views/Toast.qml";
 
-TTransientMessage::TTransientMessage(QQuickItem *root, QQuickItem *bar)
-    : QObject(root), FRoot(root), FBar(bar)
+TTransientMessage::TTransientMessage(QQuickItem *root, QQuickItem *bar) : QObject(root), FRoot(root), FBar(bar)
 {
 }
 

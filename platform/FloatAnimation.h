@@ -60,8 +60,8 @@ public:
     float CurrentValue() const { return FCurrentValue; }
 
     // The eased value at `elapsed` of a pass, for a curve over `duration`.
-    static float ValueAt(float startValue, float stopValue, const QEasingCurve &curve, double elapsed,
-                         double duration, bool autoReverse);
+    static float ValueAt(float startValue, float stopValue, const QEasingCurve &curve, double elapsed, double duration,
+                         bool autoReverse);
 
     TNotifyEvent OnProcess;
     TNotifyEvent OnFinish;

@@ -81,10 +81,7 @@ class TestMessages : public QObject
     QQuickWindow *Window() const { return FormMain->Window(); }
     QQuickItem *Content() const { return Window()->contentItem(); }
     QQuickItem *Dock() const { return Item("BottomDock"); }
-    QQuickItem *Item(const char *name) const
-    {
-        return Window()->findChild<QQuickItem *>(QString::fromLatin1(name));
-    }
+    QQuickItem *Item(const char *name) const { return Window()->findChild<QQuickItem *>(QString::fromLatin1(name)); }
 
     void Track(const std::shared_ptr<TTracked> &tracked)
     {
@@ -135,9 +132,9 @@ class TestMessages : public QObject
 
     bool NothingLeftBehind() const
     {
-        return ChildrenNamed(Content(), "LayoutToast").isEmpty() && Dock()->childItems().isEmpty()
-               && Window()->findChildren<QQuickItem *>("FundoToast").isEmpty()
-               && Window()->findChildren<TTransientMessage *>().isEmpty();
+        return ChildrenNamed(Content(), "LayoutToast").isEmpty() && Dock()->childItems().isEmpty() &&
+               Window()->findChildren<QQuickItem *>("FundoToast").isEmpty() &&
+               Window()->findChildren<TTransientMessage *>().isEmpty();
     }
 
 private Q_SLOTS:
@@ -220,9 +217,8 @@ private Q_SLOTS:
         QVERIFY(bar->Root);
         QCOMPARE(bar->Bar->property("barHeight").toReal(), 0.0);
         QCOMPARE(bar->Bar->height(), 0.0);
-        QObject::connect(bar->Bar, &QQuickItem::heightChanged, [&] {
-            samples << qMakePair(since.elapsed(), bar->Bar->property("barHeight").toReal());
-        });
+        QObject::connect(bar->Bar, &QQuickItem::heightChanged,
+                         [&] { samples << qMakePair(since.elapsed(), bar->Bar->property("barHeight").toReal()); });
         QTest::qWait(2500);
         QVERIFY(samples.size() > 20);
         for (const auto &[ms, value] : std::as_const(samples)) {
@@ -329,10 +325,11 @@ private Q_SLOTS:
             Dock()->ensurePolished();
             tallest = std::max(tallest, bar->height());
             const qreal barTop = bar->mapToItem(Content(), QPointF(0, 0)).y();
-            const bool ok = qFuzzyCompare(barTop + bar->height() + 1, windowHeight + 1)
-                            && qFuzzyCompare(ContentBottom() + 1, barTop + 1) && bar->height() >= 0;
+            const bool ok = qFuzzyCompare(barTop + bar->height() + 1, windowHeight + 1) &&
+                            qFuzzyCompare(ContentBottom() + 1, barTop + 1) && bar->height() >= 0;
             if (!ok && squeezed)
-                firstMismatch = QStringLiteral("bar %1+%2, content bottom %3").arg(barTop).arg(bar->height()).arg(ContentBottom());
+                firstMismatch =
+                    QStringLiteral("bar %1+%2, content bottom %3").arg(barTop).arg(bar->height()).arg(ContentBottom());
             squeezed = squeezed && ok;
         });
         sampler.start(25);
@@ -372,11 +369,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<int>("delayMs");
-        QTest::newRow("toast, then toast") << "toast" << "toast" << 1000;
-        QTest::newRow("discreet, then discreet") << "discreet" << "discreet" << 1500;
-        QTest::newRow("toast, then discreet") << "toast" << "discreet" << 1000;
-        QTest::newRow("discreet, then toast ending after it") << "discreet" << "toast" << 4500;
-        QTest::newRow("discreet, then toast ending before it") << "discreet" << "toast" << 1000;
+        QTest::newRow("toast, then toast") << "toast"
+                                           << "toast" << 1000;
+        QTest::newRow("discreet, then discreet") << "discreet"
+                                                 << "discreet" << 1500;
+        QTest::newRow("toast, then discreet") << "toast"
+                                              << "discreet" << 1000;
+        QTest::newRow("discreet, then toast ending after it") << "discreet"
+                                                              << "toast" << 4500;
+        QTest::newRow("discreet, then toast ending before it") << "discreet"
+                                                               << "toast" << 1000;
     }
     void overlappingMessages()
     {

@@ -46,7 +46,7 @@ TSpeedTestData Measurement(const QString &download, const QString &upload, const
 struct TEvent
 {
     qint64 At;
-    QString What;  // "phase", "title", "counter", "download", "upload", "ping", "start", "ring"
+    QString What; // "phase", "title", "counter", "download", "upload", "ping", "start", "ring"
     QString Value;
     QString Phase; // FTypeData when it happened
 };
@@ -158,9 +158,9 @@ class TestSpeedPage : public QObject
 
     bool Idle() const
     {
-        return FormMain->SkAniStartVisible() && !FormMain->SkAniCircleRunning()
-               && FormMain->SkLblTitle() == QLatin1String("Teste de Velocidade")
-               && FormMain->SkLblContadorVelocidade() == QLatin1String("0");
+        return FormMain->SkAniStartVisible() && !FormMain->SkAniCircleRunning() &&
+               FormMain->SkLblTitle() == QLatin1String("Teste de Velocidade") &&
+               FormMain->SkLblContadorVelocidade() == QLatin1String("0");
     }
 
     QList<TEvent> Events(const QString &what) const
@@ -216,8 +216,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         FServer = std::make_unique<TLoopbackHttpServer>([this](const TLoopbackRequest &, QTcpSocket *socket) {
-            TLoopbackHttpServer::Answer(socket, FOnline ? QByteArray("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n")
-                                                        : TLoopbackHttpServer::Status(503, "Service Unavailable"));
+            TLoopbackHttpServer::Answer(socket, FOnline
+                                                    ? QByteArray("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n")
+                                                    : TLoopbackHttpServer::Status(503, "Service Unavailable"));
         });
         TFormMain::SetSlideDuration(60);
     }
@@ -268,7 +269,8 @@ private Q_SLOTS:
         QCOMPARE(FApp->MainForm(), FormMain);
 
         QCOMPARE(FormMain->FConexaoNet, online);
-        QCOMPARE(FormMain->SkLblTitle(), online ? QStringLiteral("Teste de Velocidade") : QStringLiteral("Sem Internet!!"));
+        QCOMPARE(FormMain->SkLblTitle(),
+                 online ? QStringLiteral("Teste de Velocidade") : QStringLiteral("Sem Internet!!"));
         QCOMPARE(DiscreetTexts(), online ? QStringList() : QStringList{QStringLiteral("Sem conexão com Internet!!")});
         // The identity header is filled either way.
         QCOMPARE(FormMain->SkblNamePC(), TWindowsInfoProvider::GetComputerName());
@@ -309,7 +311,8 @@ private Q_SLOTS:
             QVERIFY2(Item(lay), lay);
         for (const char *label : {"SkLblIP", "SkLblProvedor", "SkLblSO"})
             QCOMPARE(Item(label)->property("text").toString(), QStringLiteral("Carregando..."));
-        for (const char *label : {"SkLblVelocidadeDownload", "SkLblVelocidadeUpload", "SkLblPing", "SkLblContadorVelocidade"})
+        for (const char *label :
+             {"SkLblVelocidadeDownload", "SkLblVelocidadeUpload", "SkLblPing", "SkLblContadorVelocidade"})
             QCOMPARE(Item(label)->property("text").toString(), QStringLiteral("0"));
         QCOMPARE(Item("SkLblTitle")->property("text").toString(), QStringLiteral("Teste de Velocidade"));
         QCOMPARE(Item("SkLblMbps")->property("text").toString(), QStringLiteral("mbps"));
@@ -345,10 +348,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("provider");
         QTest::addColumn<QString>("shownProvider");
-        QTest::newRow("both") << "203.0.113.7" << "Provedor Exemplo" << "Provedor Exemplo";
-        QTest::newRow("empty provider") << "203.0.113.7" << "" << "Desconhecido";
-        QTest::newRow("Unknown as stored") << "Unknown" << "Unknown" << "Unknown";
-        QTest::newRow("markup stays text") << " 198.51.100.1 " << "<b>ISP</b> &amp; Co" << "<b>ISP</b> &amp; Co";
+        QTest::newRow("both") << "203.0.113.7"
+                              << "Provedor Exemplo"
+                              << "Provedor Exemplo";
+        QTest::newRow("empty provider") << "203.0.113.7"
+                                        << ""
+                                        << "Desconhecido";
+        QTest::newRow("Unknown as stored") << "Unknown"
+                                           << "Unknown"
+                                           << "Unknown";
+        QTest::newRow("markup stays text") << " 198.51.100.1 "
+                                           << "<b>ISP</b> &amp; Co"
+                                           << "<b>ISP</b> &amp; Co";
     }
     void networkRow()
     {
@@ -388,9 +399,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("online");
         QTest::addColumn<QString>("download");
         QTest::addColumn<QString>("message");
-        QTest::newRow("offline, no measurement") << false << "" << "Sem conexão com Internet!!";
-        QTest::newRow("offline, with measurement") << false << "95" << "Sem conexão com Internet!!";
-        QTest::newRow("online, no measurement") << true << "" << "Aguarde... Carregando informações!";
+        QTest::newRow("offline, no measurement") << false << ""
+                                                 << "Sem conexão com Internet!!";
+        QTest::newRow("offline, with measurement") << false << "95"
+                                                   << "Sem conexão com Internet!!";
+        QTest::newRow("online, no measurement") << true << ""
+                                                << "Aguarde... Carregando informações!";
     }
     void pressChecks()
     {
@@ -420,12 +434,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("download");
         QTest::addColumn<QString>("upload");
         QTest::addColumn<QString>("latency");
-        QTest::newRow("95 / 2") << "95" << "2" << "14";
-        QTest::newRow("zero download") << "0" << "0" << "3";
-        QTest::newRow("estimated upload") << "100" << "2" << "21";
-        QTest::newRow("Unknown download") << "Unknown" << "7" << "Unknown";
-        QTest::newRow("Unknown upload") << "40" << "Unknown" << "9";
-        QTest::newRow("largest figure") << "2147483647" << "1" << "1";
+        QTest::newRow("95 / 2") << "95"
+                                << "2"
+                                << "14";
+        QTest::newRow("zero download") << "0"
+                                       << "0"
+                                       << "3";
+        QTest::newRow("estimated upload") << "100"
+                                          << "2"
+                                          << "21";
+        QTest::newRow("Unknown download") << "Unknown"
+                                          << "7"
+                                          << "Unknown";
+        QTest::newRow("Unknown upload") << "40"
+                                        << "Unknown"
+                                        << "9";
+        QTest::newRow("largest figure") << "2147483647"
+                                        << "1"
+                                        << "1";
     }
     void replay()
     {
@@ -452,7 +478,8 @@ private Q_SLOTS:
         QVERIFY(ring->isRunning());
         QTRY_COMPARE(ring->opacity(), 0.8);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!FEvents.isEmpty() && Idle() && TSpeedTest::FTypeData == QLatin1String("Upload"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!FEvents.isEmpty() && Idle() && TSpeedTest::FTypeData == QLatin1String("Upload"),
+                                 10000);
         QTRY_COMPARE(ring->opacity(), 0.2);
         QVERIFY(!ring->isRunning());
         QVERIFY(start->isVisible());
@@ -604,11 +631,13 @@ private Q_SLOTS:
         int ticks = 0, frames = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] {
-            if (FormMain->SkLblTitle() == QLatin1String("Testando Upload") && TSpeedTest::FTypeData == QLatin1String("Download"))
+            if (FormMain->SkLblTitle() == QLatin1String("Testando Upload") &&
+                TSpeedTest::FTypeData == QLatin1String("Download"))
                 ++ticks;
         });
         connect(Window(), &QQuickWindow::frameSwapped, this, [&] {
-            if (FormMain->SkLblTitle() == QLatin1String("Testando Upload") && TSpeedTest::FTypeData == QLatin1String("Download"))
+            if (FormMain->SkLblTitle() == QLatin1String("Testando Upload") &&
+                TSpeedTest::FTypeData == QLatin1String("Download"))
                 ++frames;
         });
         ticker.start(20);
