@@ -261,9 +261,11 @@ bool TFormBrowser::PostCustomMessage(quint32 aMsg, quint32 aWParam, qint32 aLPar
 {
     Q_UNUSED(aWParam)
     Q_UNUSED(aLParam)
-    QQuickWindow *window = Window();
-    if (!window || aMsg != WM_CLOSE)
+    // A window still being built has nothing to receive the message yet;
+    // asking for it here would force its construction.
+    if (!WindowReady() || aMsg != WM_CLOSE)
         return false;
+    QQuickWindow *window = Window();
     // Dropped by the event loop if the window is gone before it is handled.
     QCoreApplication::postEvent(window, new QCloseEvent);
     return true;
