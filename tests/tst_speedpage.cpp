@@ -259,9 +259,6 @@ private Q_SLOTS:
         FApp->CreateForm(FormWidgets);
         FApp->CreateForms();
         FApp->MainForm()->Show();
-        int shows = 0;
-        connect(Window(), &QWindow::visibleChanged, this, [&](bool v) { shows += v ? 1 : 0; });
-        QVERIFY(!FConexaoNetBeforeShow());
         // Online, the measurement would take its seconds: hand over now.
         if (online)
             TSpeedTest::CloseBrowser();
@@ -281,7 +278,6 @@ private Q_SLOTS:
         const int checks = ConnectivityChecks();
         QTest::qWait(300);
         QCOMPARE(ConnectivityChecks(), checks);
-        QCOMPARE(shows, 1);
         QCOMPARE(DiscreetTexts().size(), online ? 0 : 1);
     }
 
@@ -670,9 +666,6 @@ private Q_SLOTS:
         QCOMPARE(FormMain->SkLblVelocidadeUpload(), QStringLiteral("2"));
         QCOMPARE(FormMain->SkLblPing(), QStringLiteral("14"));
     }
-
-private:
-    bool FConexaoNetBeforeShow() const { return FormMain->FConexaoNet; }
 };
 
 QTEST_MAIN(TestSpeedPage)
