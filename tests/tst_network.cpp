@@ -12,13 +12,16 @@
 #include "views/Main.View.h"
 #include "views/Widgets.View.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -188,6 +191,53 @@ class TstNetwork : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerProcessando.isActive(), 5000);
     }
 
+    QImage Grab() { return FormMain->Window()->grabWindow(); }
+
+    // A point of an item in window pixels (the grab's coordinates).
+    static QPoint At(QQuickItem *item, qreal x, qreal y) { return item->mapToScene(QPointF(x, y)).toPoint(); }
+
+    static int Distance(QColor a, QColor b)
+    {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    }
+
+    // The page's ground, the colour the panels sit on.
+    static QColor Ground() { return QColor(0xF7, 0xF8, 0xFB); }
+
+    QString AccessibleName(QQuickItem *item)
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+    QAccessible::Role AccessibleRole(QQuickItem *item)
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? iface->role() : QAccessible::NoRole;
+    }
+
+    // Maximises the main window; without a window manager the window is
+    // given the screen's size the way one would.
+    void Maximise()
+    {
+        const QRect normal = FormMain->Window()->geometry();
+        FormMain->SkSvgFormResizeClick();
+        QTRY_VERIFY(FormMain->Maximized());
+        QTest::qWait(300);
+        if (FormMain->Window()->geometry() == normal)
+            FormMain->Window()->setGeometry(FormMain->Window()->screen()->availableGeometry());
+        QTRY_VERIFY(FormMain->Window()->width() > normal.width());
+        QTest::qWait(300);
+        FNormalGeometry = normal;
+    }
+    void Restore()
+    {
+        FormMain->SkSvgFormResizeClick();
+        QTRY_VERIFY(!FormMain->Maximized());
+        FormMain->Window()->setGeometry(FNormalGeometry);
+        QTRY_COMPARE(FormMain->Window()->geometry(), FNormalGeometry);
+    }
+    QRect FNormalGeometry;
+
 private Q_SLOTS:
     void initTestCase();
     void init();
@@ -220,6 +270,12 @@ private Q_SLOTS:
     void overlayTexts();
     void identityHeader();
     void commandEndedWhenProgramEnds();
+    void actionButtonsFromTheKeyboard_data();
+    void actionButtonsFromTheKeyboard();
+    void overlayFromTheKeyboard();
+    void headerValuesKeepTheirLines();
+    void processingCardLook();
+    void outputPanelShowsThePageGround();
     void floodBenchmark();
     void screenshots();
 };
@@ -825,6 +881,189 @@ void TstNetwork::commandEndedWhenProgramEnds()
     QVERIFY2(!ProcessExists(pid), "the command outlived the program");
 }
 
+void TstNetwork::actionButtonsFromTheKeyboard_data()
+{
+    buttonsRunTheirActions_data();
+}
+
+void TstNetwork::actionButtonsFromTheKeyboard()
+{
+    QFETCH(int, subPage);
+    QFETCH(QString, button);
+    QFETCH(QString, text);
+    QFETCH(TNetworkType, action);
+    ShowNetworkPage(TFormMain::TTabConSubMenu(subPage));
+    QQuickItem *item = MainItem(button);
+    QVERIFY(item);
+    // A screen reader finds a button named by its visible text.
+    QCOMPARE(AccessibleRole(item), QAccessible::Button);
+    QCOMPARE(AccessibleName(item), text);
+    QVERIFY(item->activeFocusOnTab());
+
+    auto expectAction = [&] {
+        if (TNetwork_Settings::IsDirectCommand(action)) {
+            QCOMPARE(Panel(), (QStringList{QString::fromLatin1(MemberName(action)), "Success!"}));
+        } else {
+            QVERIFY(FormWidgets->AvisoCMDShown());
+            QCOMPARE(Script(), TNetwork_Settings::ElevatedScript(action));
+        }
+        WaitForIdleTimer();
+        FormWidgets->SkSvgCloseClick();
+        FormMain->MemoResultCMD()->Clear();
+        FormWidgets->MemoCode()->Clear();
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        item->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(item->hasActiveFocus());
+        QTest::keyClick(FormMain->Window(), key);
+        expectAction();
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TstNetwork::overlayFromTheKeyboard()
+{
+    ShowNetworkPage(TFormMain::TabAjustes);
+    QWindow *window = FormMain->Window();
+    QQuickItem *opener = MainItem(QStringLiteral("BtnRepararWMI"));
+    QQuickItem *copy = OverlayItem(QStringLiteral("BtnCopyCode"));
+    QQuickItem *close = OverlayItem(QStringLiteral("SkSvgClose"));
+    QQuickItem *memoCode = OverlayItem(QStringLiteral("MemoCode"));
+    QCOMPARE(AccessibleRole(copy), QAccessible::Button);
+    QCOMPARE(AccessibleName(copy), QStringLiteral("Copiar código"));
+    QCOMPARE(AccessibleRole(close), QAccessible::Button);
+    QCOMPARE(AccessibleName(close), QStringLiteral("Fechar"));
+    QVERIFY(!AccessibleName(memoCode).isEmpty());
+
+    // Opened from the keyboard, the overlay takes the keyboard: the copy
+    // button first, and Tab goes round the overlay's controls only.
+    opener->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(FormWidgets->AvisoCMDShown());
+    QTRY_VERIFY(copy->hasActiveFocus());
+    QList<QQuickItem *> visited;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        visited << qobject_cast<QQuickWindow *>(window)->activeFocusItem();
+    }
+    QCOMPARE(visited, (QList<QQuickItem *>{memoCode, close, copy}));
+    QTest::keyClick(window, Qt::Key_Backtab);
+    QVERIFY(close->hasActiveFocus());
+
+    // Enter on the copy button copies the script as shown.
+    QGuiApplication::clipboard()->clear();
+    copy->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), Script().join(QStringLiteral("\r\n")));
+    QVERIFY(FormWidgets->AvisoCMDShown());
+
+    // Escape closes it and the keyboard is back on the button that opened it.
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!FormWidgets->AvisoCMDShown());
+    QTRY_VERIFY(opener->hasActiveFocus());
+
+    // Space and Enter on the close icon close it as well.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Enter}) {
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(FormWidgets->AvisoCMDShown());
+        QTRY_VERIFY(copy->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(close->hasActiveFocus());
+        QTest::keyClick(window, key);
+        QVERIFY(!FormWidgets->AvisoCMDShown());
+        QTRY_VERIFY(opener->hasActiveFocus());
+    }
+    QVERIFY(errors.isEmpty());
+}
+
+void TstNetwork::headerValuesKeepTheirLines()
+{
+    const QString longText = QStringLiteral("Workstation of the support team on the third floor, east wing");
+    FormMain->SetHeaderNetwork(longText, longText, longText);
+    QTest::qWait(50);
+    // Device and user stay on one line; the system may take more.
+    QCOMPARE(MainItem(QStringLiteral("SkblNamePC"))->property("lineCount").toInt(), 1);
+    QCOMPARE(MainItem(QStringLiteral("SklblNomeUser"))->property("lineCount").toInt(), 1);
+    QVERIFY(MainItem(QStringLiteral("SkLblSO2"))->property("lineCount").toInt() > 1);
+    TNetwork_Settings::LoadInfoHeaderNetwork();
+}
+
+void TstNetwork::processingCardLook()
+{
+    ShowNetworkPage(TFormMain::TabOutrosTestes);
+    FormMain->SetRectProcessandoVisible(true);
+    QQuickItem *card = MainItem(QStringLiteral("RectProcessando"));
+    QQuickItem *gears = MainItem(QStringLiteral("SkAnimatedImage3"));
+    QTRY_VERIFY(card->isVisible());
+    QCOMPARE(card->height(), 50.0);
+
+    // The gears: 167 x 170, 8 from the card's left, reaching 56 above it.
+    QCOMPARE(gears->mapRectToItem(card, QRectF(0, 0, gears->width(), gears->height())), QRectF(8, -56, 167, 170));
+    QVERIFY(gears->property("running").toBool());
+    QTest::qWait(300);
+
+    const QImage shot = Grab();
+    const QColor fill(0xFB, 0xFB, 0xFB);
+    // Only the two top corners are round.
+    QCOMPARE(QColor(shot.pixel(At(card, card->width() - 1, card->height() - 1))), fill);
+    QVERIFY(Distance(shot.pixel(At(card, card->width() - 1, 0)), fill) > 0);
+    QCOMPARE(QColor(shot.pixel(At(card, card->width() - 12, card->height() / 2))), fill);
+    // Some of the gears' drawing lies above the card's top edge.
+    bool drawnAbove = false;
+    for (int x = 8; x < 175 && !drawnAbove; ++x)
+        for (int y = -56; y < -2 && !drawnAbove; ++y)
+            drawnAbove = Distance(shot.pixel(At(card, x, y)), Ground()) > 40;
+    QVERIFY(drawnAbove);
+    // A shadow lies along the card's right edge, and along the sub-menu panel's.
+    QVERIFY(Distance(shot.pixel(At(card, card->width() + 2, card->height() / 2)), Ground()) > 3);
+    QQuickItem *subMenu = MainItem(QStringLiteral("Rectangle5"));
+    QVERIFY(Distance(shot.pixel(At(subMenu, subMenu->width() + 2, subMenu->height() / 2)), Ground()) > 2);
+
+    FormMain->SetRectProcessandoVisible(false);
+    QTRY_VERIFY(!gears->isVisible());
+}
+
+void TstNetwork::outputPanelShowsThePageGround()
+{
+    ShowNetworkPage(TFormMain::TabInfo);
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, Emit({"--line", "WWWWWWWWWWWWWWWWWWWWWWWW"})}});
+    FormMain->BtnDataNetworkClick();
+    QQuickItem *memo = MainItem(QStringLiteral("MemoResultCMD"));
+    QCOMPARE(memo->property("selectionColor").value<QColor>(), QColor::fromRgba(0x7F2A96FF));
+
+    Maximise();
+    // Everything of the panel but its text is the page's ground: no frame,
+    // no background, at the edges and in the empty part alike.
+    QImage shot = Grab();
+    // The panel's place: its layout less the margins left 5, top 15, right 15.
+    QQuickItem *layout5 = MainItem(QStringLiteral("Layout5"));
+    const QRectF area =
+        layout5->mapRectToScene(QRectF(0, 0, layout5->width(), layout5->height()).adjusted(5, 15, -15, 0));
+    QVERIFY(area.width() > 700);
+    const int yEmpty = int(area.center().y());
+    for (int x = int(area.left()); x < int(area.right()); x += 7)
+        QCOMPARE(QColor(shot.pixel(x, yEmpty)), Ground());
+    for (int y = int(area.top()) + 40; y < int(area.bottom()); y += 7) {
+        QCOMPARE(QColor(shot.pixel(int(area.left()), y)), Ground());
+        QCOMPARE(QColor(shot.pixel(int(area.right()) - 1, y)), Ground());
+    }
+
+    // Selected text shows the half-transparent blue over the ground.
+    QVERIFY(QMetaObject::invokeMethod(memo, "selectAll"));
+    QTest::qWait(200);
+    shot = Grab();
+    const QColor selected(0x90, 0xC7, 0xFD);
+    bool found = false;
+    const QRectF firstLine = memo->mapRectToScene(QRectF(0, 0, 120, 18));
+    for (int x = int(firstLine.left()); x < int(firstLine.right()) && !found; ++x)
+        for (int y = int(firstLine.top()); y < int(firstLine.bottom()) && !found; ++y)
+            found = Distance(shot.pixel(x, y), selected) <= 3;
+    QVERIFY2(found, "no pixel of the selection colour over the first line");
+    QMetaObject::invokeMethod(memo, "deselect");
+    Restore();
+}
+
 void TstNetwork::floodBenchmark()
 {
     if (!qEnvironmentVariableIsSet("QUILLMAR_BENCH"))
@@ -917,6 +1156,26 @@ void TstNetwork::screenshots()
     FormMain->BtnTesteWMIClick();
     QTest::qWait(500);
     QVERIFY(FormMain->Window()->grabWindow().save(dir + QStringLiteral("/overlay.png")));
+    FormWidgets->SkSvgCloseClick();
+
+    // Enough output for the scroll bar, part of it selected, maximised.
+    ShowNetworkPage(TFormMain::TabInfo);
+    TNetwork_Settings::SetCommandTable(
+        TCommandTable{{ntComputerInfo, Emit({"--flood", "60"})}, {ntShowArpTable, Emit({"--flood", "5000"})}});
+    FormMain->BtnDataNetworkClick();
+    QQuickItem *memo = MainItem(QStringLiteral("MemoResultCMD"));
+    QVERIFY(QMetaObject::invokeMethod(memo, "select", Q_ARG(int, 0), Q_ARG(int, 200)));
+    memo->forceActiveFocus();
+    QTest::qWait(300);
+    QVERIFY(Grab().save(dir + QStringLiteral("/network-selection.png")));
+    Maximise();
+    QVERIFY(Grab().save(dir + QStringLiteral("/network-maximised.png")));
+    Restore();
+
+    // A long output, shown through the line view.
+    FormMain->BtnTabelaEnderecoClick();
+    QTest::qWait(300);
+    QVERIFY(Grab().save(dir + QStringLiteral("/network-long-output.png")));
 }
 
 int main(int argc, char **argv)

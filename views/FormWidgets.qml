@@ -24,7 +24,7 @@ Window {
         height: 665
     }
 
-    Item {
+    FocusScope {
         id: layAvisoCMD
         objectName: "LayAvisoCMD"
         // Over the host window's content below its title bar when shown.
@@ -35,11 +35,27 @@ Window {
         anchors.fill: parent
         z: 1000
 
+        // While shown the keyboard stays in the overlay, starting on the copy
+        // button; closed, it goes back to where it was.
+        property Item returnFocus: null
+        onShownInChanged: {
+            if (shownIn) {
+                returnFocus = host.form.AvisoCMDHost.activeFocusItem
+                Qt.callLater(() => { if (layAvisoCMD.shownIn) btnCopyCode.forceActiveFocus() })
+            } else {
+                const target = returnFocus
+                returnFocus = null
+                if (target && target.visible)
+                    target.forceActiveFocus()
+            }
+        }
+        Keys.onEscapePressed: host.form.SkSvgCloseClick()
+
         Rectangle {
             id: rectBackgroundAviso
             objectName: "RectBackgroundAviso"
             anchors.fill: parent
-            color: "#82000000"
+            color: Style.overlayBackdrop
             border.width: 0
 
             // Takes every pointer event in its area: nothing underneath reacts.
@@ -52,15 +68,24 @@ Window {
             }
         }
 
-        DropShadow {
+        // The card's shadow, cast by a plain copy of its shape.
+        Rectangle {
+            id: cardShape
             anchors.fill: rectCountainerAviso
-            source: rectCountainerAviso
-            horizontalOffset: 2.83
-            verticalOffset: 2.83
-            radius: 10
-            samples: 21
-            color: "#CC848484"
+            radius: Style.overlayCardRadius
+            color: Style.white
+            visible: false
+        }
+        DropShadow {
+            anchors.fill: cardShape
+            source: cardShape
+            cached: true
             transparentBorder: true
+            horizontalOffset: Style.overlayCardShadow.horizontalOffset
+            verticalOffset: Style.overlayCardShadow.verticalOffset
+            radius: Style.overlayCardShadow.blur
+            samples: 2 * Math.ceil(radius) + 1
+            color: Style.overlayCardShadow.effectiveColor
         }
 
         Rectangle {
@@ -69,8 +94,8 @@ Window {
             anchors.centerIn: parent
             width: 652
             height: 561
-            radius: 10
-            color: "#FFFFFF"
+            radius: Style.overlayCardRadius
+            color: Style.white
             border.width: 0
 
             Column {
@@ -83,6 +108,8 @@ Window {
                     width: parent.width
                     height: 73
 
+                    // Top margin 10, bottom margin -10: as high as the row,
+                    // 10 lower.
                     LottieItem {
                         id: skAnimatedImage1
                         objectName: "SkAnimatedImage1"
@@ -90,7 +117,7 @@ Window {
                         y: 10
                         width: 81
                         height: 73
-                        source: "qrc:/qt/qml/Quillmar/assets/lottie/exclamation.json"
+                        source: Style.lottie.exclamation
                         fillMode: LottieItem.Stretch
                         loop: true
                         running: layAvisoCMD.shownIn !== null
@@ -101,56 +128,58 @@ Window {
                         objectName: "SkLblMsgObsCmd"
                         anchors { left: skAnimatedImage1.right; leftMargin: -5; right: parent.right; top: parent.top; bottom: parent.bottom }
 
-                        Row {
+                        // Two runs on one baseline.
+                        Text {
+                            id: titleLead
+                            objectName: "SkLblMsgObsCmdLead"
                             anchors.verticalCenter: parent.verticalCenter
-                            Text {
-                                objectName: "SkLblMsgObsCmdLead"
-                                text: "Atenção: "
-                                textFormat: Text.PlainText
-                                font.family: Style.fontDin
-                                font.pixelSize: 21
-                                font.weight: Font.DemiBold
-                                font.letterSpacing: 1
-                                color: "#00205A"
-                            }
-                            Text {
-                                objectName: "SkLblMsgObsCmdTitle"
-                                text: "Execução de Comando Especial"
-                                textFormat: Text.PlainText
-                                font.family: Style.fontDin
-                                font.pixelSize: 20
-                                font.weight: Font.Medium
-                                color: "#0768C3"
-                            }
+                            text: "Atenção: "
+                            textFormat: Text.PlainText
+                            font: Style.overlayTitleLeadText.font
+                            color: Style.overlayTitleLeadText.color
+                        }
+                        Text {
+                            objectName: "SkLblMsgObsCmdTitle"
+                            anchors { left: titleLead.right; baseline: titleLead.baseline; right: skSvgClose.left }
+                            text: "Execução de Comando Especial"
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font: Style.overlayTitleText.font
+                            color: Style.overlayTitleText.color
                         }
 
-                        Item {
+                        SvgIcon {
                             id: skSvgClose
                             objectName: "SkSvgClose"
                             anchors { right: parent.right; top: parent.top }
                             width: 67
                             height: 73
+                            wrapMode: SvgIcon.OriginalCenter
+                            source: Style.icon.closeLarge
+                            overrideColor: Style.overlayClose
+                            acceptsClicks: true
+                            activeFocusOnTab: true
+                            KeyNavigation.tab: btnCopyCode
+                            KeyNavigation.backtab: memoCode
                             Accessible.role: Accessible.Button
                             Accessible.name: "Fechar"
+                            Accessible.focusable: true
+                            Accessible.onPressAction: host.form.SkSvgCloseClick()
+                            Keys.onReturnPressed: host.form.SkSvgCloseClick()
+                            Keys.onEnterPressed: host.form.SkSvgCloseClick()
+                            Keys.onSpacePressed: host.form.SkSvgCloseClick()
+                            onClicked: host.form.SkSvgCloseClick()
 
-                            SvgIcon {
-                                id: closeIcon
-                                anchors.fill: parent
-                                source: "qrc:/qt/qml/Quillmar/assets/svg/close-large.svg"
-                                overrideColor: "#585858"
-                            }
-                            // Drawn only while the icon asset is not available.
-                            Text {
+                            HoverHandler { id: closeHover; cursorShape: Qt.PointingHandCursor }
+                            // Hover and keyboard focus: a soft wash round the cross.
+                            Rectangle {
                                 anchors.centerIn: parent
-                                visible: !closeIcon.valid
-                                text: "\u2715"
-                                font.pixelSize: 22
-                                color: "#585858"
-                            }
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: host.form.SkSvgCloseClick()
+                                width: 40
+                                height: 40
+                                radius: Style.codePanelRadius
+                                visible: skSvgClose.activeFocus || closeHover.hovered
+                                color: Style.overlayClose
+                                opacity: skSvgClose.activeFocus ? 0.2 : 0.1
                             }
                         }
                     }
@@ -164,12 +193,11 @@ Window {
                     width: parent.width - 30
                     height: 57
                     wrapMode: Text.WordWrap
+                    verticalAlignment: Text.AlignVCenter
                     textFormat: Text.PlainText
                     text: "Este procedimento requer permissões especiais e deve ser realizado diretamente no Prompt de Comando (CMD) com privilégios de administrador. Por favor, siga as instruções abaixo para garantir a execução correta:"
-                    font.family: Style.fontDin
-                    font.pixelSize: 15
-                    font.weight: Font.Medium
-                    color: "#F86868"
+                    font: Style.overlayWarningText.font
+                    color: Style.overlayWarningText.color
                 }
                 Item { width: 1; height: 15 }
 
@@ -178,12 +206,11 @@ Window {
                     x: 10
                     width: parent.width - 20
                     height: 21
+                    verticalAlignment: Text.AlignVCenter
                     textFormat: Text.PlainText
                     text: "1. Abra o Prompt de Comando como Administrador:"
-                    font.family: Style.fontDin
-                    font.pixelSize: 16
-                    font.weight: Font.DemiBold
-                    color: "#0768C3"
+                    font: Style.overlayStepText.font
+                    color: Style.overlayStepText.color
                 }
 
                 Item { width: 1; height: 5 }
@@ -193,11 +220,11 @@ Window {
                     width: parent.width - 40
                     height: 34
                     wrapMode: Text.WordWrap
+                    verticalAlignment: Text.AlignVCenter
                     textFormat: Text.PlainText
                     text: "•  Clique com o botão direito no botão Iniciar do Windows e selecione \"Prompt de Comando (Admin)\" ou \"Windows PowerShell (Admin)\"."
-                    font.family: Style.fontDin
-                    font.pixelSize: 13
-                    color: "#000000"
+                    font: Style.overlayBulletText.font
+                    color: Style.overlayBulletText.color
                 }
 
                 Item { width: 1; height: 5 }
@@ -207,11 +234,11 @@ Window {
                     width: parent.width - 40
                     height: 34
                     wrapMode: Text.WordWrap
+                    verticalAlignment: Text.AlignVCenter
                     textFormat: Text.PlainText
                     text: "• Se solicitado pelo Controle de Conta de Usuário (UAC), clique em \"Sim\" para permitir que o Prompt de Comando execute com privilégios administrativos."
-                    font.family: Style.fontDin
-                    font.pixelSize: 13
-                    color: "#000000"
+                    font: Style.overlayBulletText.font
+                    color: Style.overlayBulletText.color
                 }
             }
 
@@ -219,10 +246,10 @@ Window {
                 id: rectangle1
                 objectName: "Rectangle1"
                 anchors { left: parent.left; right: parent.right; top: cardTop.bottom; bottom: parent.bottom; margins: 20 }
-                color: "#7D7D7D"
-                border.color: "#727272"
+                color: Style.codePanel
+                border.color: Style.codePanelOutline
                 border.width: 1
-                radius: 7
+                radius: Style.codePanelRadius
 
                 Item {
                     id: layout2
@@ -236,39 +263,58 @@ Window {
                         anchors { right: parent.right; top: parent.top }
                         width: 139
                         height: 33
+                        padding: 0
                         flat: true
                         text: ""
+                        focus: true
+                        focusPolicy: Qt.StrongFocus
+                        KeyNavigation.tab: memoCode
+                        KeyNavigation.backtab: skSvgClose
+                        Accessible.role: Accessible.Button
                         Accessible.name: "Copiar código"
-                        background: Rectangle {
-                            color: btnCopyCode.down ? "#33FFFFFF" : (btnCopyCode.hovered ? "#1AFFFFFF" : "transparent")
-                            radius: 7
+                        // Space is the button's own key; Enter works it too.
+                        Keys.onReturnPressed: btnCopyCode.clicked()
+                        Keys.onEnterPressed: btnCopyCode.clicked()
+
+                        background: Item {
+                            // Keyboard focus: a white outline inside the face.
+                            Rectangle {
+                                anchors { fill: parent; margins: 2 }
+                                radius: Style.codePanelRadius
+                                visible: btnCopyCode.visualFocus
+                                color: Style.codePanel
+                                border.color: Style.white
+                                border.width: 1
+                            }
+                            // Hover and press: a light wash on the grey panel.
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: Style.codePanelRadius
+                                visible: btnCopyCode.hovered || btnCopyCode.down
+                                color: Style.white
+                                opacity: btnCopyCode.down ? 0.2 : 0.1
+                            }
                         }
                         contentItem: Item {
                             Text {
                                 id: skLabel4
                                 objectName: "SkLabel4"
-                                anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                                anchors { right: parent.right; rightMargin: 10; top: parent.top; bottom: parent.bottom }
+                                verticalAlignment: Text.AlignVCenter
                                 text: "Copiar código"
                                 textFormat: Text.PlainText
-                                font.family: Style.fontDin
-                                font.pixelSize: 12
-                                font.weight: Font.Medium
-                                color: "#FFFFFF"
+                                font: Style.copyCodeText.font
+                                color: Style.copyCodeText.color
                             }
+                            // The glyph's 33 x 33 cell starts 35 left of the text.
                             SvgIcon {
-                                id: copyIcon
-                                anchors { right: skLabel4.left; verticalCenter: parent.verticalCenter }
+                                x: skLabel4.x - 35
+                                anchors.verticalCenter: parent.verticalCenter
                                 width: 33
                                 height: 33
-                                source: "qrc:/qt/qml/Quillmar/assets/svg/copy.svg"
-                                overrideColor: "#FFFFFF"
-                            }
-                            Text {
-                                anchors.centerIn: copyIcon
-                                visible: !copyIcon.valid
-                                text: "\u2398"
-                                font.pixelSize: 16
-                                color: "#FFFFFF"
+                                wrapMode: SvgIcon.OriginalCenter
+                                source: Style.icon.copy
+                                overrideColor: Style.copyCodeText.color
                             }
                         }
                         onClicked: host.form.BtnCopyCodeClick()
@@ -276,7 +322,32 @@ Window {
                 }
 
                 ScrollView {
+                    id: codeScroll
                     anchors { left: parent.left; right: parent.right; top: layout2.bottom; bottom: parent.bottom; leftMargin: 10; rightMargin: 10; bottomMargin: 10 }
+                    padding: 1
+                    rightPadding: 1 + (codeScrollBar.visible ? codeScrollBar.width : 0)
+                    // The desktop's plain memo: white with a thin frame, blue
+                    // while it has the keyboard.
+                    background: Rectangle {
+                        color: Style.white
+                        border.width: 1
+                        border.color: memoCode.activeFocus ? Style.memoFrameFocus : Style.memoFrame
+                    }
+                    ScrollBar.vertical: MemoScrollBar {
+                        id: codeScrollBar
+                        parent: codeScroll
+                        x: codeScroll.width - width - 1
+                        y: codeScroll.topPadding
+                        height: codeScroll.availableHeight
+                    }
+                    ScrollBar.horizontal: MemoScrollBar {
+                        parent: codeScroll
+                        orientation: Qt.Horizontal
+                        x: codeScroll.leftPadding
+                        y: codeScroll.height - height - 1
+                        width: codeScroll.availableWidth
+                    }
+
                     TextArea {
                         id: memoCode
                         objectName: "MemoCode"
@@ -284,10 +355,17 @@ Window {
                         wrapMode: TextEdit.Wrap
                         readOnly: false
                         selectByMouse: true
-                        font.family: Style.fontDin
-                        font.pixelSize: 14
-                        color: "#000000"
-                        background: Rectangle { color: "#FFFFFF"; radius: 3 }
+                        padding: 4
+                        font: Style.overlayCodeText.font
+                        color: Style.overlayCodeText.color
+                        selectionColor: Style.memoFrameFocus
+                        selectedTextColor: Style.white
+                        background: null
+                        // Tab leaves the script rather than typing into it.
+                        Keys.priority: Keys.BeforeItem
+                        Keys.onTabPressed: skSvgClose.forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: btnCopyCode.forceActiveFocus(Qt.BacktabFocusReason)
+                        Accessible.name: "Script para o Prompt de Comando"
                         Component.onCompleted: host.form.MemoCode.Attach(textDocument)
                     }
                 }

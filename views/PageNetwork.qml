@@ -1,12 +1,71 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Quillmar
 
 // Network-tools page: identity header, sub-menus, banner and output panel.
 Item {
     id: page
     required property TFormMain form
+
+    // One column of the identity header: an icon in a 40-wide cell at the far
+    // left, the value and, below it, its caption.
+    component HeaderCell: Item {
+        id: cell
+        property real share
+        property string labelName
+        property string value
+        property string caption
+        property url icon
+        property bool wraps: false
+        Layout.fillHeight: true
+        Layout.preferredWidth: parent ? parent.width * share / 100 : 0
+
+        SvgIcon {
+            id: headerIcon
+            anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+            width: 40
+            wrapMode: SvgIcon.OriginalCenter
+            source: cell.icon
+            overrideColor: Style.headerIcon
+        }
+        Column {
+            anchors { left: headerIcon.right; right: parent.right; rightMargin: 5; verticalCenter: parent.verticalCenter }
+            Text {
+                objectName: cell.labelName
+                width: parent.width
+                text: cell.value
+                textFormat: Text.PlainText
+                wrapMode: cell.wraps ? Text.Wrap : Text.NoWrap
+                maximumLineCount: cell.wraps ? 3 : 1
+                elide: Text.ElideRight
+                font: Style.headerValueText.font
+                color: Style.headerValueText.color
+            }
+            Text {
+                width: parent.width
+                text: cell.caption
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Style.headerCaptionText.font
+                color: Style.headerCaptionText.color
+            }
+        }
+    }
+
+    // A soft drop shadow cast by a plain copy of a panel's shape, so the
+    // panel's own changes never redraw it.
+    component PanelShadow: DropShadow {
+        property ShadowStyle shadow
+        cached: true
+        transparentBorder: true
+        horizontalOffset: shadow.horizontalOffset
+        verticalOffset: shadow.verticalOffset
+        radius: shadow.blur
+        samples: 2 * Math.ceil(radius) + 1
+        color: shadow.effectiveColor
+    }
 
     RowLayout {
         id: gridPanelLayout1
@@ -15,48 +74,52 @@ Item {
         height: 110
         spacing: 0
 
-        Repeater {
-            model: [
-                { name: "SkblNamePC", caption: "Nome do Dispositivo", share: 33.68 },
-                { name: "SklblNomeUser", caption: "Nome de Usúario", share: 33.32 },
-                { name: "SkLblSO2", caption: "Sistema OS", share: 33.0 }
-            ]
-            delegate: Item {
-                required property var modelData
-                Layout.fillHeight: true
-                Layout.preferredWidth: gridPanelLayout1.width * modelData.share / 100
-                Column {
-                    anchors { left: parent.left; right: parent.right; leftMargin: 40; verticalCenter: parent.verticalCenter }
-                    Text {
-                        objectName: modelData.name
-                        width: parent.width
-                        textFormat: Text.PlainText
-                        text: page.form[modelData.name]
-                        elide: modelData.name === "SkLblSO2" ? Text.ElideNone : Text.ElideRight
-                        wrapMode: modelData.name === "SkLblSO2" ? Text.Wrap : Text.NoWrap
-                        font.family: Style.fontDin
-                        font.pixelSize: 20
-                        font.weight: Font.DemiBold
-                        color: Style.navy
-                    }
-                    Text {
-                        text: modelData.caption
-                        font.family: Style.fontDin
-                        font.pixelSize: 15
-                        font.weight: Font.Medium
-                        color: Style.blue
-                    }
-                }
-            }
+        HeaderCell {
+            share: 33.68
+            labelName: "SkblNamePC"
+            value: page.form.SkblNamePC
+            caption: "Nome do Dispositivo"
+            icon: Style.icon.device
+        }
+        HeaderCell {
+            share: 33.32
+            labelName: "SklblNomeUser"
+            value: page.form.SklblNomeUser
+            caption: "Nome de Usúario"
+            icon: Style.icon.user
+        }
+        HeaderCell {
+            share: 33.0
+            labelName: "SkLblSO2"
+            value: page.form.SkLblSO2
+            caption: "Sistema OS"
+            icon: Style.icon.system
+            wraps: true
         }
     }
 
+    // A half-unit line: one pixel at half coverage.
     Rectangle {
         id: line21
         objectName: "Line21"
         anchors { left: parent.left; right: parent.right; top: gridPanelLayout1.bottom }
         height: 1
         color: Style.pageSeparator
+        opacity: Style.pageSeparatorOpacity
+    }
+
+    // ---- the sub-menu panel ------------------------------------------------
+
+    Rectangle {
+        id: subMenuShape
+        anchors.fill: rectangle5
+        color: Style.white
+        visible: false
+    }
+    PanelShadow {
+        anchors.fill: subMenuShape
+        source: subMenuShape
+        shadow: Style.subMenuShadow
     }
 
     Rectangle {
@@ -65,6 +128,7 @@ Item {
         anchors { left: parent.left; top: line21.bottom; bottom: parent.bottom; margins: 10 }
         width: 242
         color: Style.white
+        border.width: 0
 
         StackLayout {
             id: tabConSubMenu
@@ -136,45 +200,62 @@ Item {
         }
     }
 
+    // ---- the banner --------------------------------------------------------
+
     Rectangle {
         id: rectangle4
         objectName: "Rectangle4"
-        anchors { left: rectangle5.right; right: parent.right; top: line21.bottom; topMargin: 10 }
+        // Beside the sub-menu panel, clear of its 10 margin.
+        anchors { left: rectangle5.right; leftMargin: 10; right: parent.right; top: line21.bottom; topMargin: 10 }
         height: 48
         color: Style.banner
 
-        Rectangle {
-            id: bannerRing
-            x: 12
-            anchors.verticalCenter: parent.verticalCenter
-            width: 15
-            height: 15
-            radius: 7.5
-            color: "transparent"
-            border.color: Style.white
-            border.width: 2
+        // The ring sits in a cell like the menu entries' rings, with the
+        // pulsing mark inside it.
+        Item {
+            id: bannerCell
+            x: 6
+            width: 34
+            height: parent.height
+            SvgIcon {
+                anchors.fill: parent
+                wrapMode: SvgIcon.OriginalCenter
+                source: Style.icon.ringSmall
+                overrideColor: Style.white
+            }
+            LottieItem {
+                objectName: "SkAnimatedImage2"
+                anchors.centerIn: parent
+                width: 13
+                height: 16
+                source: Style.lottie.pulseMark
+                fillMode: LottieItem.Fit
+                loop: true
+                running: true
+            }
         }
         Text {
             objectName: "SkLblMsgObsCmd"
-            anchors { left: bannerRing.right; leftMargin: 10; right: parent.right; verticalCenter: parent.verticalCenter }
+            anchors { left: bannerCell.right; leftMargin: Style.menuTextGap; right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
             text: "Verifique os detalhes dos resultados no botão ajuda."
-            font.family: Style.fontDin
-            font.pixelSize: 18
-            font.weight: Font.Medium
-            font.letterSpacing: 1
-            color: Style.white
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: Style.bannerText.font
+            color: Style.bannerText.color
         }
     }
+
+    // ---- the output panel and the processing card ------------------------
 
     Item {
         id: layout5
         objectName: "Layout5"
-        anchors { left: rectangle5.right; right: parent.right; top: rectangle4.bottom; bottom: parent.bottom }
+        anchors { left: rectangle4.left; right: parent.right; top: rectangle4.bottom; bottom: parent.bottom }
 
         // A text area builds and draws its whole text on every change, even
-        // hidden; past this many lines the text area leaves the scene and the
-        // panel shows the lines through a view that builds only the rows on
-        // screen, so a flood of output never stalls the window.
+        // hidden; past this many lines the panel keeps its lines in a list,
+        // the text area leaves the scene and a view that builds only the rows
+        // on screen shows them, so a flood of output never stalls the window.
         readonly property int longOutputLines: 1000
         readonly property bool longOutput: page.form.MemoResultCMD.LongOutput
         property Item memoHome: null
@@ -192,10 +273,41 @@ Item {
             memo: page.form.MemoResultCMD
         }
 
+        // Where the panel's text goes: margins left 5, top 15 and right 15,
+        // above the processing card while it shows.
+        Item {
+            id: memoArea
+            anchors {
+                left: parent.left; leftMargin: 5
+                right: parent.right; rightMargin: 15
+                top: parent.top; topMargin: 15
+                bottom: rectProcessando.visible ? rectProcessando.top : parent.bottom
+            }
+        }
+
         ScrollView {
             id: memoScroll
-            anchors { fill: parent; leftMargin: 5; topMargin: 15; rightMargin: 15 }
+            anchors.fill: memoArea
             visible: !layout5.longOutput
+            padding: 0
+            // The scroll bar takes its own room, as the desktop's memos do.
+            rightPadding: memoScrollBar.visible ? memoScrollBar.width : 0
+            background: null
+            ScrollBar.vertical: MemoScrollBar {
+                id: memoScrollBar
+                parent: memoScroll
+                x: memoScroll.width - width
+                y: memoScroll.topPadding
+                height: memoScroll.availableHeight
+            }
+            ScrollBar.horizontal: MemoScrollBar {
+                parent: memoScroll
+                orientation: Qt.Horizontal
+                x: memoScroll.leftPadding
+                y: memoScroll.height - height
+                width: memoScroll.availableWidth
+            }
+
             TextArea {
                 id: memoResultCMD
                 objectName: "MemoResultCMD"
@@ -203,12 +315,16 @@ Item {
                 wrapMode: TextEdit.Wrap
                 readOnly: false
                 selectByMouse: true
+                leftPadding: 2
+                topPadding: 2
+                bottomPadding: 2
                 rightPadding: 10
-                selectionColor: "#7F2A96FF"
-                color: Style.black
-                font.family: "MS Reference Sans Serif"
-                font.pixelSize: 14
-                background: Item {}
+                selectionColor: Style.selection
+                selectedTextColor: Style.outputText.color
+                color: Style.outputText.color
+                font: Style.outputText.font
+                background: null
+                Accessible.name: "Resultado do comando"
                 Component.onCompleted: {
                     page.form.MemoResultCMD.Attach(textDocument)
                     page.form.MemoResultCMD.LongOutputLines = layout5.longOutputLines
@@ -219,56 +335,96 @@ Item {
         ListView {
             id: memoLongOutput
             objectName: "MemoResultCMDLongOutput"
-            anchors { fill: parent; leftMargin: 5; topMargin: 15; rightMargin: 15 }
+            anchors.fill: memoArea
             visible: layout5.longOutput
             model: layout5.longOutput ? outputLines : null
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn; width: 16 }
+            topMargin: 2
+            bottomMargin: 2
+            Accessible.role: Accessible.List
+            Accessible.name: "Resultado do comando"
+            ScrollBar.vertical: MemoScrollBar {
+                parent: memoLongOutput
+                x: memoLongOutput.width - width
+                y: 0
+                height: memoLongOutput.height
+            }
             delegate: Text {
                 required property string line
-                width: memoLongOutput.width - 26
-                leftPadding: 6
+                width: memoLongOutput.width - Style.scrollBarSize
+                leftPadding: 2
+                rightPadding: 10
                 text: line
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: Style.black
-                font: memoResultCMD.font
+                font: Style.outputText.font
+                color: Style.outputText.color
             }
         }
 
-        Rectangle {
+        // The card's shape, for its shadow: only the two top corners round.
+        Item {
+            id: cardShape
+            anchors.fill: rectProcessando
+            visible: false
+            Rectangle {
+                anchors.fill: parent
+                radius: Style.processingCardRadius
+                color: Style.processingCard
+            }
+            Rectangle {
+                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                height: Style.processingCardRadius
+                color: Style.processingCard
+            }
+        }
+        PanelShadow {
+            anchors.fill: cardShape
+            source: cardShape
+            shadow: Style.processingCardShadow
+            visible: rectProcessando.visible
+        }
+
+        Item {
             id: rectProcessando
             objectName: "RectProcessando"
             visible: page.form.RectProcessandoVisible
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; leftMargin: 100; rightMargin: 100 }
             height: 50
-            color: Style.processingCard
-            radius: 10
-            // Only the two top corners are rounded.
+
+            // The face: a rounded rectangle whose lower corners are squared by
+            // a strip of the same fill.
+            Rectangle {
+                anchors.fill: parent
+                radius: Style.processingCardRadius
+                color: Style.processingCard
+            }
             Rectangle {
                 anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-                height: parent.radius
-                color: parent.color
+                height: Style.processingCardRadius
+                color: Style.processingCard
             }
+            // The gears are drawn larger than the card and reach above it.
             LottieItem {
-                objectName: "SkAnimatedImageProcessando"
-                x: 10
-                anchors.bottom: parent.bottom
-                width: 70
-                height: 70
-                source: "qrc:/qt/qml/Quillmar/assets/lottie/gears.json"
+                objectName: "SkAnimatedImage3"
+                x: 8
+                y: -56
+                width: 167
+                height: 170
+                source: Style.lottie.gears
                 fillMode: LottieItem.Stretch
                 loop: true
                 running: rectProcessando.visible
             }
             Text {
-                anchors.centerIn: parent
+                anchors.fill: parent
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
                 text: "Processando..."
-                font.family: Style.fontDin
-                font.pixelSize: 16
-                font.bold: true
-                color: Style.blue
+                textFormat: Text.PlainText
+                font: Style.processingText.font
+                color: Style.processingText.color
             }
         }
     }

@@ -109,6 +109,15 @@ QtObject {
 
     // ---- output panel ----------------------------------------------------
     readonly property real scrollBarSize: 16
+    // The desktop's classic scroll bar: light track, grey thumb, an arrow
+    // button at each end; and the frame of a plain memo.
+    readonly property color scrollThumb: "#CDCDCD"
+    readonly property color scrollThumbHover: "#A6A6A6"
+    readonly property color scrollThumbPressed: "#606060"
+    readonly property color scrollArrow: "#606060"
+    readonly property color scrollArrowHover: "#DADADA"
+    readonly property color memoFrame: "#7A7A7A"
+    readonly property color memoFrameFocus: "#0078D7"
 
     // ---- assets ------------------------------------------------------------
     readonly property string assetRoot: "qrc:/qt/qml/Quillmar/assets/"
