@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QTemporaryDir;
 
 // The browser engine object: checks the engine's files, recognises a start as
 // the engine's own sub-process, and sets the engine's switches before the UI
@@ -51,6 +54,7 @@ private:
     int FSubProcessExitCode = 0;
     bool FRanSubProcess = false;
     bool FSandboxEnabled = true;
+    std::unique_ptr<QTemporaryDir> FRunCache;
 };
 
 extern TGlobalCEFApp *GlobalCEFApp;

@@ -289,7 +289,8 @@ private Q_SLOTS:
     {
         GoOnline();
         StartProgram();
-        QVERIFY(FormBrowser->FMXChromium1->Initialized());
+        // Accepted at creation, built at the next turn of the loop.
+        QTRY_VERIFY(FormBrowser->FMXChromium1->Initialized());
         const qint64 created = FSinceStart.elapsed();
         int lastTickAtReadOut = -1;
         qint64 readOutAt = -1;
@@ -368,7 +369,7 @@ private Q_SLOTS:
                 return false;
             });
         StartProgram();
-        QCOMPARE(FormBrowser->FMXChromium1->Initialized(), engineReady);
+        QTRY_COMPARE(FormBrowser->FMXChromium1->Initialized(), engineReady);
         QCOMPARE(FormBrowser->Timer1.isActive(), !engineReady);
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 25000);
         qInfo("main window at %lld ms", FSinceStart.elapsed());
@@ -473,6 +474,7 @@ private Q_SLOTS:
         GoOnline("/hostile/pt/");
         StartProgram();
         HoldReadOut();
+        QTRY_VERIFY(FormBrowser->FMXChromium1->Initialized());
         QWebEngineProfile *profile = FormBrowser->FMXChromium1->Page()->profile();
         QVERIFY(profile->isOffTheRecord());
         const QString downloads = profile->downloadPath();

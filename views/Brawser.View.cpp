@@ -14,6 +14,7 @@
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineQuotaRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
@@ -99,10 +100,21 @@ bool TBrowserComponent::EngineReady()
 
 bool TBrowserComponent::CreateBrowser()
 {
-    if (FPage)
+    if (FPage || FCreationAccepted)
         return true;
     if (!EngineReady())
         return false;
+    // Accepted now, built at the next turn of the loop: starting the engine
+    // takes a while and the splash should be on screen first.
+    FCreationAccepted = true;
+    QTimer::singleShot(0, this, &TBrowserComponent::BuildPage);
+    return true;
+}
+
+void TBrowserComponent::BuildPage()
+{
+    if (FPage)
+        return;
 
     // No storage name: off the record, nothing of the page reaches the disk.
     FProfile = new QWebEngineProfile(this);
@@ -134,7 +146,6 @@ bool TBrowserComponent::CreateBrowser()
     const QUrl url(FDefaultUrl);
     if (IsWebScheme(url))
         FPage->load(url);
-    return true;
 }
 
 void TBrowserComponent::RetrieveHTML()

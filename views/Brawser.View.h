@@ -36,6 +36,12 @@ public:
     // engine cannot take a browser yet (its object not created, no GUI
     // application); the caller asks again later.
     bool CreateBrowser();
+
+private:
+    // Builds the page; runs at the next turn of the loop after an accepted request.
+    void BuildPage();
+
+public:
     // Asks for the main frame's markup, delivered later through
     // OnTextResultAvailable; nothing when there is no browser or its frame
     // holds no document of the page.
@@ -62,6 +68,7 @@ private:
     QString FDefaultUrl;
     QWebEngineProfile *FProfile = nullptr;
     QWebEnginePage *FPage = nullptr;
+    bool FCreationAccepted = false;
     bool FClosing = false;
     bool FLoadFailed = false;
     // Changes whenever the page goes, so that answers meant for it are dropped.
