@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Quillmar
 
 // The discreet message: a dark full-width bar along the bottom edge of a
@@ -31,15 +30,16 @@ Rectangle {
     readonly property ShadowStyle shadow: ShadowStyle {
         distance: 3; direction: 45; softness: 1; opacity: 0.3; color: Style.messageShadow
     }
-    layer.enabled: visible && height > 0
-    layer.effect: DropShadow {
+    // Below the bar's own fill.
+    SoftShadow {
         objectName: "iShadow"
+        z: -1
+        visible: bar.height > 0
+        source: bar
         horizontalOffset: bar.shadow.horizontalOffset
         verticalOffset: bar.shadow.verticalOffset
         radius: bar.shadow.blur
-        samples: 1 + 2 * Math.ceil(bar.shadow.blur)
         color: bar.shadow.effectiveColor
-        transparentBorder: true
     }
 
     Text {

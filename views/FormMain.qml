@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Quillmar
 
 Window {
@@ -88,19 +87,12 @@ Window {
 
         // The title bar's shadow lies on the content, so the overlay placed
         // over the content covers it too.
-        DropShadow {
-            x: 0
-            y: -height
-            width: parent.width
-            height: statusBarShape.height
+        SoftShadow {
             source: statusBarShape
             z: 3
-            cached: true
-            transparentBorder: true
             horizontalOffset: Style.titleBarShadow.horizontalOffset
             verticalOffset: Style.titleBarShadow.verticalOffset
             radius: Style.titleBarShadow.blur
-            samples: 2 * Math.ceil(radius) + 1
             color: Style.titleBarShadow.effectiveColor
         }
 
@@ -110,16 +102,12 @@ Window {
             color: Style.white
             visible: false
         }
-        DropShadow {
-            anchors.fill: sideMenuShape
+        SoftShadow {
             source: sideMenuShape
             z: 1
-            cached: true
-            transparentBorder: true
             horizontalOffset: Style.sideMenuShadow.horizontalOffset
             verticalOffset: Style.sideMenuShadow.verticalOffset
             radius: Style.sideMenuShadow.blur
-            samples: 2 * Math.ceil(radius) + 1
             color: Style.sideMenuShadow.effectiveColor
         }
 

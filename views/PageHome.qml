@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Quillmar
 
 // Home page: the promotional picture and the "Saiba Mais" button.
@@ -29,15 +28,11 @@ Item {
                 color: Style.saibaMais
                 visible: false
             }
-            DropShadow {
-                anchors.fill: faceShape
+            SoftShadow {
                 source: faceShape
-                cached: true
-                transparentBorder: true
                 horizontalOffset: Style.saibaMaisShadow.horizontalOffset
                 verticalOffset: Style.saibaMaisShadow.verticalOffset
                 radius: Style.saibaMaisShadow.blur
-                samples: 2 * Math.ceil(radius) + 1
                 color: Style.saibaMaisShadow.effectiveColor
             }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Quillmar
 
 // Speed-test page: the public IP, provider and system along the top, the
@@ -76,15 +75,19 @@ Item {
             radius: Style.speedCardRadius
             visible: false
         }
-        DropShadow {
-            anchors.fill: card
+        // The row's own shadow, then the card's.
+        SoftShadow {
             source: cardShape
-            cached: true
-            transparentBorder: true
+            horizontalOffset: Style.speedCardRowShadow.horizontalOffset
+            verticalOffset: Style.speedCardRowShadow.verticalOffset
+            radius: Style.speedCardRowShadow.blur
+            color: Style.speedCardRowShadow.effectiveColor
+        }
+        SoftShadow {
+            source: cardShape
             horizontalOffset: Style.speedCardShadow.horizontalOffset
             verticalOffset: Style.speedCardShadow.verticalOffset
             radius: Style.speedCardShadow.blur
-            samples: 2 * Math.ceil(radius) + 1
             color: Style.speedCardShadow.effectiveColor
         }
         Rectangle {
@@ -188,15 +191,6 @@ Item {
         anchors { left: parent.left; right: parent.right; top: line19.bottom }
         height: 166
 
-        layer.enabled: true
-        layer.effect: DropShadow {
-            transparentBorder: true
-            horizontalOffset: Style.speedCardRowShadow.horizontalOffset
-            verticalOffset: Style.speedCardRowShadow.verticalOffset
-            radius: Style.speedCardRowShadow.blur
-            samples: 2 * Math.ceil(radius) + 1
-            color: Style.speedCardRowShadow.effectiveColor
-        }
 
         RowLayout {
             anchors.fill: parent

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Quillmar
 
 // The toast: a transparent layer over the whole window that lets every click
@@ -34,15 +33,15 @@ Item {
         readonly property ShadowStyle shadow: ShadowStyle {
             distance: 3; direction: 45; softness: 1; opacity: 1; color: Style.messageShadow
         }
-        layer.enabled: visible
-        layer.effect: DropShadow {
+        // Below the bar's own fill, and fading with it.
+        SoftShadow {
             objectName: "iShadow"
+            z: -1
+            source: fundoToast
             horizontalOffset: fundoToast.shadow.horizontalOffset
             verticalOffset: fundoToast.shadow.verticalOffset
             radius: fundoToast.shadow.blur
-            samples: 1 + 2 * Math.ceil(fundoToast.shadow.blur)
             color: fundoToast.shadow.effectiveColor
-            transparentBorder: true
         }
 
         Text {
