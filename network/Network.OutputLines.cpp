@@ -1,6 +1,8 @@
 #include "network/Network.OutputLines.h"
 
-TOutputLinesModel::TOutputLinesModel(QObject *parent) : QAbstractListModel(parent) {}
+TOutputLinesModel::TOutputLinesModel(QObject *parent) : QAbstractListModel(parent)
+{
+}
 
 void TOutputLinesModel::SetMemo(TMemo *memo)
 {
@@ -56,8 +58,8 @@ QVariant TOutputLinesModel::data(const QModelIndex &index, int role) const
 {
     // The memo may already have dropped rows the model still reports until
     // its reset arrives.
-    if (!FMemo || !index.isValid() || role != Qt::DisplayRole || index.row() >= FCount
-        || index.row() >= FMemo->LongLines().size())
+    if (!FMemo || !index.isValid() || role != Qt::DisplayRole || index.row() >= FCount ||
+        index.row() >= FMemo->LongLines().size())
         return {};
     return FMemo->LongLines().at(index.row());
 }

@@ -13,7 +13,9 @@ QString OneLine(QString line)
 }
 } // namespace
 
-TMemo::TMemo(QObject *parent) : QObject(parent), FOwnDocument(new QTextDocument(this)) {}
+TMemo::TMemo(QObject *parent) : QObject(parent), FOwnDocument(new QTextDocument(this))
+{
+}
 
 TMemo::~TMemo() = default;
 

@@ -17,15 +17,12 @@ constexpr qint64 PieceSize = 4096;
 
 } // namespace
 
-ERunProcessError::ERunProcessError(const QString &message)
-    : std::runtime_error(message.toStdString())
+ERunProcessError::ERunProcessError(const QString &message) : std::runtime_error(message.toStdString())
 {
 }
 
 TRunProcess::TRunProcess(QObject *parent)
-    : QObject(parent)
-    , FAssembler(MakeAssembler())
-    , FAlive(std::make_shared<bool>(true))
+    : QObject(parent), FAssembler(MakeAssembler()), FAlive(std::make_shared<bool>(true))
 {
 }
 

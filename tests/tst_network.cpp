@@ -69,11 +69,20 @@ bool ProcessExists(qint64 pid)
 
 const char *MemberName(TNetworkType t)
 {
-    static const char *names[] = {"ntComputerInfo",  "ntShowArpTable",          "ntPingTest",
-                                  "ntTraceRoute",    "ntLinkQualityTest",       "ntChangeIP",
-                                  "ntResetTCPStack", "ntClearDNS",              "ntTestWMIRepo",
-                                  "ntRepairWMIRepo", "ntResetNetbios",          "ntResetNetworkComponents",
-                                  "ntRestoreWindowsUpdate", "ntValidateRestoreSystemFiles"};
+    static const char *names[] = {"ntComputerInfo",
+                                  "ntShowArpTable",
+                                  "ntPingTest",
+                                  "ntTraceRoute",
+                                  "ntLinkQualityTest",
+                                  "ntChangeIP",
+                                  "ntResetTCPStack",
+                                  "ntClearDNS",
+                                  "ntTestWMIRepo",
+                                  "ntRepairWMIRepo",
+                                  "ntResetNetbios",
+                                  "ntResetNetworkComponents",
+                                  "ntRestoreWindowsUpdate",
+                                  "ntValidateRestoreSystemFiles"};
     return names[t];
 }
 
@@ -177,19 +186,22 @@ class TstNetwork : public QObject
     void ShowNetworkPage(TFormMain::TTabConSubMenu sub)
     {
         switch (sub) {
-        case TFormMain::TabInfo: FormMain->BtnInfosRedeClick(); break;
-        case TFormMain::TabOutrosTestes: FormMain->BtnOutrosTestesClick(); break;
-        case TFormMain::TabAjustes: FormMain->BtnAjustesClick(); break;
+        case TFormMain::TabInfo:
+            FormMain->BtnInfosRedeClick();
+            break;
+        case TFormMain::TabOutrosTestes:
+            FormMain->BtnOutrosTestesClick();
+            break;
+        case TFormMain::TabAjustes:
+            FormMain->BtnAjustesClick();
+            break;
         }
         QTRY_VERIFY(!FormMain->Sliding());
         // Let the sub-page be laid out before anything is clicked on it.
         QTest::qWait(100);
     }
 
-    void WaitForIdleTimer()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerProcessando.isActive(), 5000);
-    }
+    void WaitForIdleTimer() { QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerProcessando.isActive(), 5000); }
 
     QImage Grab() { return FormMain->Window()->grabWindow(); }
 
@@ -374,30 +386,32 @@ void TstNetwork::buttonsRunTheirActions_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<TNetworkType>("action");
     using F = TFormMain;
-    QTest::newRow("BtnDataNetwork") << int(F::TabInfo) << "BtnDataNetwork" << "Interfaces" << ntComputerInfo;
-    QTest::newRow("BtnTabelaEndereco") << int(F::TabInfo) << "BtnTabelaEndereco" << "Tabela de endereços ARP"
-                                       << ntShowArpTable;
-    QTest::newRow("BtnTestPing") << int(F::TabOutrosTestes) << "BtnTestPing" << "Testes de PING AMAZON" << ntPingTest;
-    QTest::newRow("BtnNoDestino") << int(F::TabOutrosTestes) << "BtnNoDestino" << "Contagem de nós ate o destino"
-                                  << ntTraceRoute;
-    QTest::newRow("BtnTesteWMI") << int(F::TabOutrosTestes) << "BtnTesteWMI" << "Testes do Repositório WMI "
-                                 << ntTestWMIRepo;
-    QTest::newRow("BtnTrocaIP") << int(F::TabAjustes) << "BtnTrocaIP" << "Trocar IP por um proximo livre"
-                                << ntChangeIP;
-    QTest::newRow("BtnRepararWMI") << int(F::TabAjustes) << "BtnRepararWMI" << "Reparar o Repositorio WMI"
-                                   << ntRepairWMIRepo;
-    QTest::newRow("BtnRedefinirIP") << int(F::TabAjustes) << "BtnRedefinirIP" << "Redefinir Pilha TCP/IP"
-                                    << ntResetTCPStack;
-    QTest::newRow("BtnLimparCacheDNS") << int(F::TabAjustes) << "BtnLimparCacheDNS" << "Limpar o cache DNS"
-                                       << ntClearDNS;
+    QTest::newRow("BtnDataNetwork") << int(F::TabInfo) << "BtnDataNetwork"
+                                    << "Interfaces" << ntComputerInfo;
+    QTest::newRow("BtnTabelaEndereco") << int(F::TabInfo) << "BtnTabelaEndereco"
+                                       << "Tabela de endereços ARP" << ntShowArpTable;
+    QTest::newRow("BtnTestPing") << int(F::TabOutrosTestes) << "BtnTestPing"
+                                 << "Testes de PING AMAZON" << ntPingTest;
+    QTest::newRow("BtnNoDestino") << int(F::TabOutrosTestes) << "BtnNoDestino"
+                                  << "Contagem de nós ate o destino" << ntTraceRoute;
+    QTest::newRow("BtnTesteWMI") << int(F::TabOutrosTestes) << "BtnTesteWMI"
+                                 << "Testes do Repositório WMI " << ntTestWMIRepo;
+    QTest::newRow("BtnTrocaIP") << int(F::TabAjustes) << "BtnTrocaIP"
+                                << "Trocar IP por um proximo livre" << ntChangeIP;
+    QTest::newRow("BtnRepararWMI") << int(F::TabAjustes) << "BtnRepararWMI"
+                                   << "Reparar o Repositorio WMI" << ntRepairWMIRepo;
+    QTest::newRow("BtnRedefinirIP") << int(F::TabAjustes) << "BtnRedefinirIP"
+                                    << "Redefinir Pilha TCP/IP" << ntResetTCPStack;
+    QTest::newRow("BtnLimparCacheDNS") << int(F::TabAjustes) << "BtnLimparCacheDNS"
+                                       << "Limpar o cache DNS" << ntClearDNS;
     QTest::newRow("BtnRedefinirNetBios") << int(F::TabAjustes) << "BtnRedefinirNetBios"
                                          << "Redefinir Netbios,  IP e Catálogo" << ntResetNetbios;
-    QTest::newRow("BtnResetarRede") << int(F::TabAjustes) << "BtnResetarRede" << "Resetar componentes de rede"
-                                    << ntResetNetworkComponents;
+    QTest::newRow("BtnResetarRede") << int(F::TabAjustes) << "BtnResetarRede"
+                                    << "Resetar componentes de rede" << ntResetNetworkComponents;
     QTest::newRow("BtnValidarWindows") << int(F::TabAjustes) << "BtnValidarWindows"
                                        << "Validar e restaurar arquivos do Windows" << ntValidateRestoreSystemFiles;
-    QTest::newRow("BtnRestaurarUpdate") << int(F::TabAjustes) << "BtnRestaurarUpdate" << "Restaura o Windows Update"
-                                        << ntRestoreWindowsUpdate;
+    QTest::newRow("BtnRestaurarUpdate") << int(F::TabAjustes) << "BtnRestaurarUpdate"
+                                        << "Restaura o Windows Update" << ntRestoreWindowsUpdate;
 }
 
 void TstNetwork::buttonsRunTheirActions()
@@ -411,8 +425,7 @@ void TstNetwork::buttonsRunTheirActions()
     QVERIFY(item);
     QVERIFY(item->isVisible());
     QCOMPARE(item->property("label").toString(), text);
-    QCOMPARE(item->parentItem()->objectName(),
-             QStringList({"TabInfo", "TabOutrosTestes", "TabAjustes"}).at(subPage));
+    QCOMPARE(item->parentItem()->objectName(), QStringList({"TabInfo", "TabOutrosTestes", "TabAjustes"}).at(subPage));
 
     ClickAt(item);
 
@@ -438,9 +451,9 @@ void TstNetwork::nothingPrintedGivesOnlySuccess()
 
 void TstNetwork::failingCommandShowsItsErrorAndExitCode()
 {
-    TNetwork_Settings::SetCommandTable(TCommandTable{
-        {ntClearDNS, Emit({"--line", "Call was canceled by the message filter.", "--err-line",
-                           "The requested operation requires elevation.", "--exit", "5"})}});
+    TNetwork_Settings::SetCommandTable(
+        TCommandTable{{ntClearDNS, Emit({"--line", "Call was canceled by the message filter.", "--err-line",
+                                         "The requested operation requires elevation.", "--exit", "5"})}});
     FormMain->BtnLimparCacheDNSClick();
     QCOMPARE(Panel(), (QStringList{"Call was canceled by the message filter.",
                                    "The requested operation requires elevation.", "Failed! (exit code 5)"}));
@@ -449,8 +462,9 @@ void TstNetwork::failingCommandShowsItsErrorAndExitCode()
 
 void TstNetwork::lastLineWithoutLineFeedIsKept()
 {
-    TNetwork_Settings::SetCommandTable(TCommandTable{
-        {ntShowArpTable, Emit({"--hex", "0a0a426c6f636b20310a0a0a426c6f636b20320d0a" "54616c6c"})}});
+    TNetwork_Settings::SetCommandTable(
+        TCommandTable{{ntShowArpTable, Emit({"--hex", "0a0a426c6f636b20310a0a0a426c6f636b20320d0a"
+                                                      "54616c6c"})}});
     FormMain->BtnTabelaEnderecoClick();
     QCOMPARE(Panel(), (QStringList{"Block 1", "Block 2", "Tall", "Success!"}));
 }
@@ -533,7 +547,8 @@ void TstNetwork::longOutputShownThroughTheLineView()
     QCOMPARE(lines.last(), QStringLiteral("Success!"));
     // Whole and in order across the move from the text to the line list.
     for (int i = 0; i < 3000; ++i)
-        QVERIFY2(lines[i].startsWith(QStringLiteral("flood %1 ").arg(i + 1, 8, 10, QLatin1Char('0'))), qPrintable(lines[i]));
+        QVERIFY2(lines[i].startsWith(QStringLiteral("flood %1 ").arg(i + 1, 8, 10, QLatin1Char('0'))),
+                 qPrintable(lines[i]));
     // The text area has left the scene; the line view shows every line.
     QVERIFY(!memo->parentItem());
     QVERIFY(lineView->isVisible());
@@ -639,11 +654,11 @@ void TstNetwork::changeIpBlocksOtherActions()
     bool aliveAfterRefusals = false;
     int messagesAfterSecondTrocaIP = -1;
     QTimer::singleShot(400, [&] {
-        FormMain->BtnTestPingClick();                // refused as busy
+        FormMain->BtnTestPingClick(); // refused as busy
         FormWidgets->SkSvgCloseClick();
-        FormMain->BtnRepararWMIClick();              // refused too: no script, no overlay
+        FormMain->BtnRepararWMIClick(); // refused too: no script, no overlay
         messagesAfterSecondTrocaIP = int(messages.size());
-        FormMain->BtnTrocaIPClick();                 // ignored without a word
+        FormMain->BtnTrocaIPClick(); // ignored without a word
         messagesAfterSecondTrocaIP = int(messages.size()) - messagesAfterSecondTrocaIP;
         panelAfterRefusals = Panel();
         aliveAfterRefusals = TNetwork_Settings::FProcess && TNetwork_Settings::FProcess->IsRunning();
@@ -832,7 +847,9 @@ void TstNetwork::overlayCardStaysCentred()
 void TstNetwork::overlayTexts()
 {
     FormMain->BtnTesteWMIClick();
-    auto text = [this](const char *name) { return OverlayItem(QString::fromLatin1(name))->property("text").toString(); };
+    auto text = [this](const char *name) {
+        return OverlayItem(QString::fromLatin1(name))->property("text").toString();
+    };
     QCOMPARE(text("SkLblMsgObsCmdLead") + text("SkLblMsgObsCmdTitle"),
              QStringLiteral("Atenção: Execução de Comando Especial"));
     QCOMPARE(text("SkLabel49"),
@@ -858,8 +875,10 @@ void TstNetwork::identityHeader()
     QCOMPARE(FormMain->SkblNamePC(), TWindowsInfoProvider::GetComputerName());
     QCOMPARE(FormMain->SklblNomeUser(), TWindowsInfoProvider::GetUserName());
     QCOMPARE(FormMain->SkLblSO2(), TWindowsInfoProvider::GetWindowsVersion());
-    QCOMPARE(MainItem(QStringLiteral("SkblNamePC"))->property("text").toString(), TWindowsInfoProvider::GetComputerName());
-    QCOMPARE(MainItem(QStringLiteral("SkLblSO2"))->property("text").toString(), TWindowsInfoProvider::GetWindowsVersion());
+    QCOMPARE(MainItem(QStringLiteral("SkblNamePC"))->property("text").toString(),
+             TWindowsInfoProvider::GetComputerName());
+    QCOMPARE(MainItem(QStringLiteral("SkLblSO2"))->property("text").toString(),
+             TWindowsInfoProvider::GetWindowsVersion());
 }
 
 void TstNetwork::commandEndedWhenProgramEnds()
@@ -1141,8 +1160,8 @@ void TstNetwork::screenshots()
                            "\nPING amazon.com (205.251.242.103) 56(84) bytes of data.\n"
                            "64 bytes from 205.251.242.103: icmp_seq=1 ttl=235 time=148 ms\n"
                            "64 bytes from 205.251.242.103: icmp_seq=2 ttl=235 time=147 ms\n",
-                           "--sleep-ms", "1800", "--line", "64 bytes from 205.251.242.103: icmp_seq=3 ttl=235 time=149 ms",
-                           "--sleep-ms", "3000"})}});
+                           "--sleep-ms", "1800", "--line",
+                           "64 bytes from 205.251.242.103: icmp_seq=3 ttl=235 time=149 ms", "--sleep-ms", "3000"})}});
     bool saved = false;
     QTimer::singleShot(1600, [&] {
         QVERIFY(FormMain->RectProcessandoVisible());
