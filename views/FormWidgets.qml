@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects
 import Quillmar
 
 // Host of the elevated-command overlay. The window itself is never shown; the
@@ -68,23 +67,11 @@ Window {
             }
         }
 
-        // The card's shadow, cast by a plain copy of its shape.
-        Rectangle {
-            id: cardShape
-            anchors.fill: rectCountainerAviso
-            radius: Style.overlayCardRadius
-            color: Style.white
-            visible: false
-        }
-        DropShadow {
-            anchors.fill: cardShape
-            source: cardShape
-            cached: true
-            transparentBorder: true
+        SoftShadow {
+            source: rectCountainerAviso
             horizontalOffset: Style.overlayCardShadow.horizontalOffset
             verticalOffset: Style.overlayCardShadow.verticalOffset
             radius: Style.overlayCardShadow.blur
-            samples: 2 * Math.ceil(radius) + 1
             color: Style.overlayCardShadow.effectiveColor
         }
 

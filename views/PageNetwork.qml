@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Quillmar
 
 // Network-tools page: identity header, sub-menus, banner and output panel.
@@ -54,16 +53,12 @@ Item {
         }
     }
 
-    // A soft drop shadow cast by a plain copy of a panel's shape, so the
-    // panel's own changes never redraw it.
-    component PanelShadow: DropShadow {
+    // A panel's soft drop shadow, drawn behind it.
+    component PanelShadow: SoftShadow {
         property ShadowStyle shadow
-        cached: true
-        transparentBorder: true
         horizontalOffset: shadow.horizontalOffset
         verticalOffset: shadow.verticalOffset
         radius: shadow.blur
-        samples: 2 * Math.ceil(radius) + 1
         color: shadow.effectiveColor
     }
 
@@ -110,15 +105,8 @@ Item {
 
     // ---- the sub-menu panel ------------------------------------------------
 
-    Rectangle {
-        id: subMenuShape
-        anchors.fill: rectangle5
-        color: Style.white
-        visible: false
-    }
     PanelShadow {
-        anchors.fill: subMenuShape
-        source: subMenuShape
+        source: rectangle5
         shadow: Style.subMenuShadow
     }
 
@@ -363,25 +351,11 @@ Item {
             }
         }
 
-        // The card's shape, for its shadow: only the two top corners round.
-        Item {
-            id: cardShape
-            anchors.fill: rectProcessando
-            visible: false
-            Rectangle {
-                anchors.fill: parent
-                radius: Style.processingCardRadius
-                color: Style.processingCard
-            }
-            Rectangle {
-                anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-                height: Style.processingCardRadius
-                color: Style.processingCard
-            }
-        }
+        // Drawn with all four corners round: the lower ones sit on the page's
+        // bottom edge, where the shadow is cut off anyway.
         PanelShadow {
-            anchors.fill: cardShape
-            source: cardShape
+            source: rectProcessando
+            cornerRadius: Style.processingCardRadius
             shadow: Style.processingCardShadow
             visible: rectProcessando.visible
         }
