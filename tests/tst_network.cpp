@@ -1091,6 +1091,9 @@ void TstNetwork::floodBenchmark()
                           ? qEnvironmentVariableIntValue("QUILLMAR_BENCH_LINES")
                           : 200000;
     ShowNetworkPage(TFormMain::TabInfo);
+    // The window at rest: the start-up's offline message has gone.
+    QQuickItem *dock = MainItem(QStringLiteral("BottomDock"));
+    QTRY_VERIFY_WITH_TIMEOUT(!dock || dock->childItems().isEmpty(), 20000);
 
     // The same bytes through cat to /dev/null, for scale.
     QTemporaryDir dir;
