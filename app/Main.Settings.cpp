@@ -162,11 +162,10 @@ void TGlobalCEFApp::ConfigureEngine()
     // The engine's start-up report is a log of its own: keep it quiet.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.*=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // Nothing of a run stays on disk: no shader caches either. Some parts of
-    // the graphics stack cache unconditionally under the user's cache folder,
-    // so the run gets a cache folder of its own that goes with it.
-    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
-    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    // Nothing of a run stays on disk. The graphics stack caches compiled
+    // shaders under the user's cache folder (and software GL needs that cache
+    // to start the second window quickly), so the run gets a cache folder of
+    // its own that goes with it.
     FRunCache = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillmar-run-XXXXXX"));
     if (FRunCache->isValid())
         qputenv("XDG_CACHE_HOME", QFile::encodeName(FRunCache->path()));

@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QEventLoop>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QTextStream>
@@ -150,7 +151,12 @@ struct TSample
 QList<TSample> RunChild(const QString &mode, const QProcessEnvironment &env)
 {
     QProcess child;
-    child.setProcessEnvironment(env);
+    // Every start begins with an empty cache folder, as the program's own runs
+    // do, so the reference pays for the same cold shader caches.
+    QTemporaryDir cache;
+    QProcessEnvironment childEnv = env;
+    childEnv.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    child.setProcessEnvironment(childEnv);
     QEventLoop loop;
     QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);

@@ -169,16 +169,44 @@ void SoftShadow::paint(QPainter *painter)
         return;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSizeF shape(FSource->width(), FSource->height());
+    const qreal corner = EffectiveCorner();
+    // A shape that changes size (an animated bar) must not blur anew on every
+    // frame: the shadow of a small template is drawn in nine pieces, corners
+    // as they are and edges and middle stretched.
+    const qreal inner = 2 * (corner + FBlur) + 4;
+    const bool ninePatch = shape.width() >= inner && shape.height() >= inner;
+    const QSizeF templ = ninePatch ? QSizeF(inner, inner) : shape;
     const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
-                            .arg(shape.width())
-                            .arg(shape.height())
-                            .arg(EffectiveCorner())
+                            .arg(templ.width())
+                            .arg(templ.height())
+                            .arg(corner)
                             .arg(FBlur)
                             .arg(FColor.name(QColor::HexArgb))
                             .arg(dpr);
     if (key != FCacheKey) {
-        FCache = Render(shape, EffectiveCorner(), FBlur, FColor, dpr);
+        FCache = Render(templ, corner, FBlur, FColor, dpr);
         FCacheKey = key;
     }
-    painter->drawImage(QPointF(0, 0), FCache);
+    if (FCache.isNull())
+        return;
+    if (!ninePatch) {
+        painter->drawImage(QPointF(0, 0), FCache);
+        return;
+    }
+    // Piece borders in item units; the image holds the same at dpr scale.
+    const qreal b = corner + 2 * FBlur + 1;
+    const qreal full = inner + 2 * FBlur;
+    const qreal W = width(), H = height();
+    const qreal xs[4] = {0, b, W - b, W};
+    const qreal ys[4] = {0, b, H - b, H};
+    const qreal sx[4] = {0, b, full - b, full};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const QRectF target(xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]);
+            const QRectF source(sx[col] * dpr, sx[row] * dpr, (sx[col + 1] - sx[col]) * dpr,
+                                (sx[row + 1] - sx[row]) * dpr);
+            if (target.width() > 0 && target.height() > 0)
+                painter->drawImage(target, FCache, source);
+        }
+    }
 }
