@@ -131,6 +131,7 @@ void SoftShadow::Follow()
                                : FSource->position();
     setPosition(origin + QPointF(FDx - FBlur, FDy - FBlur));
     setSize(QSizeF(FSource->width() + 2 * FBlur, FSource->height() + 2 * FBlur));
+    update();
 }
 
 QImage SoftShadow::Render(QSizeF shape, qreal corner, qreal blur, const QColor &color, qreal dpr)
