@@ -1,6 +1,7 @@
 // The network page end to end: dispatcher, buttons, busy rules, processing
 // card, closing lines, the elevated-command overlay and the identity header.
 // Commands come from a harmless table that runs the `emit` helper.
+#include "tools/EmitCommand.h"
 #include "app/Splash.view.h"
 #include "network/FMX.Windows.DeviceInfo.h"
 #include "network/Network.OutputLines.h"
@@ -38,34 +39,6 @@ Q_DECLARE_METATYPE(TNetworkType)
 
 namespace {
 
-QString EmitPath()
-{
-    QString path = QStringLiteral(QUILLMAR_TEST_TOOLS_DIR "/emit");
-#ifdef Q_OS_WIN
-    path += QStringLiteral(".exe");
-#endif
-    return path;
-}
-
-QString Emit(const QStringList &args)
-{
-    QStringList parts{QLatin1Char('"') + EmitPath() + QLatin1Char('"')};
-    for (const QString &a : args) {
-        const bool quote = a.isEmpty() || std::any_of(a.begin(), a.end(), [](QChar ch) { return ch.isSpace(); });
-        parts << (quote ? QLatin1Char('"') + a + QLatin1Char('"') : a);
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
-bool ProcessExists(qint64 pid)
-{
-#ifndef _WIN32
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
-#else
-    Q_UNUSED(pid);
-    return false;
-#endif
-}
 
 const char *MemberName(TNetworkType t)
 {

@@ -1,5 +1,6 @@
 // The command runner and its byte-to-line assembler. The commands run are the
 // `emit` helper, which prints given bytes, sleeps and exits as told.
+#include "tools/EmitCommand.h"
 #include "platform/LineAssembler.h"
 #include "platform/RunProcess.h"
 
@@ -19,35 +20,6 @@
 
 namespace {
 
-QString EmitPath()
-{
-    QString path = QStringLiteral(QUILLMAR_TEST_TOOLS_DIR "/emit");
-#ifdef Q_OS_WIN
-    path += QStringLiteral(".exe");
-#endif
-    return path;
-}
-
-// A command line for the helper; arguments holding white space are quoted.
-QString Emit(const QStringList &args)
-{
-    QStringList parts{QLatin1Char('"') + EmitPath() + QLatin1Char('"')};
-    for (const QString &a : args) {
-        const bool quote = a.isEmpty() || std::any_of(a.begin(), a.end(), [](QChar ch) { return ch.isSpace(); });
-        parts << (quote ? QLatin1Char('"') + a + QLatin1Char('"') : a);
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
-bool ProcessExists(qint64 pid)
-{
-#ifndef _WIN32
-    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
-#else
-    Q_UNUSED(pid);
-    return false;
-#endif
-}
 
 // Records what a runner delivers and in which state.
 struct TCollector
