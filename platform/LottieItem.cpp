@@ -12,9 +12,8 @@
 
 Q_LOGGING_CATEGORY(lcLottie, "quillmar.lottie")
 
-LottieItem::LottieItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+LottieItem::LottieItem(QQuickItem *parent) : ClickableItem(parent)
 {
-    setAcceptedMouseButtons(Qt::NoButton);
     m_tick.setSingleShot(true);
     m_tick.setTimerType(Qt::PreciseTimer);
     connect(&m_tick, &QTimer::timeout, this, &LottieItem::onTick);
@@ -171,16 +170,6 @@ void LottieItem::setFillMode(FillMode mode)
     emit fillModeChanged();
 }
 
-void LottieItem::setAcceptsClicks(bool accepts)
-{
-    if (m_acceptsClicks == accepts)
-        return;
-    m_acceptsClicks = accepts;
-    m_pressed = false;
-    setAcceptedMouseButtons(accepts ? Qt::LeftButton : Qt::NoButton);
-    emit acceptsClicksChanged();
-}
-
 void LottieItem::showProgress()
 {
     const int frame = FrameAt(progress(), m_frameCount);
@@ -297,19 +286,3 @@ void LottieItem::paint(QPainter *painter)
     painter->drawImage(target.topLeft(), m_cache);
 }
 
-void LottieItem::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = true;
-    event->accept();
-}
-
-void LottieItem::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    event->accept();
-    if (wasPressed && contains(event->position()))
-        emit clicked();
-}
-
-void LottieItem::mouseUngrabEvent() { m_pressed = false; }

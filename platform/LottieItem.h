@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include "platform/ClickableItem.h"
 #include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -16,7 +16,7 @@ class Animation;
 // A Lottie animation played with rlottie at the file's own frame rate.
 // While the item or its window is hidden it neither ticks nor draws: playback
 // pauses and carries on from the same point when shown again.
-class LottieItem : public QQuickPaintedItem {
+class LottieItem : public ClickableItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
@@ -24,7 +24,6 @@ class LottieItem : public QQuickPaintedItem {
     Q_PROPERTY(bool loop READ loop WRITE setLoop NOTIFY loopChanged)
     Q_PROPERTY(qreal progress READ progress WRITE setProgress NOTIFY progressChanged)
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
-    Q_PROPERTY(bool acceptsClicks READ acceptsClicks WRITE setAcceptsClicks NOTIFY acceptsClicksChanged)
     Q_PROPERTY(bool valid READ isValid NOTIFY loaded)
     Q_PROPERTY(int frameCount READ frameCount NOTIFY loaded)
     Q_PROPERTY(qreal frameRate READ frameRate NOTIFY loaded)
@@ -52,8 +51,6 @@ public:
     void setProgress(qreal progress);
     FillMode fillMode() const { return m_fillMode; }
     void setFillMode(FillMode mode);
-    bool acceptsClicks() const { return m_acceptsClicks; }
-    void setAcceptsClicks(bool accepts);
 
     bool isValid() const { return m_animation != nullptr; }
     int frameCount() const { return m_frameCount; }
@@ -86,18 +83,13 @@ signals:
     void loopChanged();
     void progressChanged();
     void fillModeChanged();
-    void acceptsClicksChanged();
     void loaded();
     // A non-looping animation reached its end.
     void finished();
-    void clicked();
 
 protected:
     void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseUngrabEvent() override;
 
 private:
     void load();
@@ -113,8 +105,6 @@ private:
     bool m_running = false;
     bool m_loop = true;
     FillMode m_fillMode = Fit;
-    bool m_acceptsClicks = false;
-    bool m_pressed = false;
 
     std::unique_ptr<rlottie::Animation> m_animation;
     int m_frameCount = 0;

@@ -11,9 +11,8 @@
 
 Q_LOGGING_CATEGORY(lcSvgIcon, "quillmar.svgicon")
 
-SvgIcon::SvgIcon(QQuickItem *parent) : QQuickPaintedItem(parent)
+SvgIcon::SvgIcon(QQuickItem *parent) : ClickableItem(parent)
 {
-    setAcceptedMouseButtons(Qt::NoButton);
 }
 
 SvgIcon::~SvgIcon() = default;
@@ -44,16 +43,6 @@ void SvgIcon::setWrapMode(WrapMode mode)
     m_wrapMode = mode;
     update();
     emit wrapModeChanged();
-}
-
-void SvgIcon::setAcceptsClicks(bool accepts)
-{
-    if (m_acceptsClicks == accepts)
-        return;
-    m_acceptsClicks = accepts;
-    m_pressed = false;
-    setAcceptedMouseButtons(accepts ? Qt::LeftButton : Qt::NoButton);
-    emit acceptsClicksChanged();
 }
 
 bool SvgIcon::isValid() const { return m_renderer && m_renderer->isValid(); }
@@ -142,19 +131,3 @@ void SvgIcon::paint(QPainter *painter)
     painter->drawImage(QPointF(0, 0), image);
 }
 
-void SvgIcon::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = true;
-    event->accept();
-}
-
-void SvgIcon::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    event->accept();
-    if (wasPressed && contains(event->position()))
-        emit clicked();
-}
-
-void SvgIcon::mouseUngrabEvent() { m_pressed = false; }

@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include "platform/ClickableItem.h"
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -13,14 +13,13 @@ class QSvgRenderer;
 // scene-graph backend. By default the icon keeps its declared size and sits
 // centred in the item; an override colour paints every drawn pixel in that
 // colour. Mouse input is ignored unless acceptsClicks is set.
-class SvgIcon : public QQuickPaintedItem {
+class SvgIcon : public ClickableItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(QColor overrideColor READ overrideColor WRITE setOverrideColor RESET resetOverrideColor NOTIFY
                    overrideColorChanged)
     Q_PROPERTY(WrapMode wrapMode READ wrapMode WRITE setWrapMode NOTIFY wrapModeChanged)
-    Q_PROPERTY(bool acceptsClicks READ acceptsClicks WRITE setAcceptsClicks NOTIFY acceptsClicksChanged)
     Q_PROPERTY(QSize iconSize READ iconSize NOTIFY iconSizeChanged)
     Q_PROPERTY(bool valid READ isValid NOTIFY iconSizeChanged)
 
@@ -42,8 +41,6 @@ public:
     void resetOverrideColor() { setOverrideColor(QColor()); }
     WrapMode wrapMode() const { return m_wrapMode; }
     void setWrapMode(WrapMode mode);
-    bool acceptsClicks() const { return m_acceptsClicks; }
-    void setAcceptsClicks(bool accepts);
     QSize iconSize() const { return m_iconSize; }
     bool isValid() const;
 
@@ -60,15 +57,10 @@ signals:
     void sourceChanged();
     void overrideColorChanged();
     void wrapModeChanged();
-    void acceptsClicksChanged();
     void iconSizeChanged();
-    void clicked();
 
 protected:
     void componentComplete() override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseUngrabEvent() override;
 
 private:
     void load();
@@ -76,8 +68,6 @@ private:
     QUrl m_source;
     QColor m_overrideColor;
     WrapMode m_wrapMode = OriginalCenter;
-    bool m_acceptsClicks = false;
-    bool m_pressed = false;
     QSize m_iconSize;
     std::unique_ptr<QSvgRenderer> m_renderer;
 };
