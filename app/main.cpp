@@ -1,9 +1,6 @@
+#include "app/Forms.h"
 #include "app/Main.Settings.h"
-#include "app/Splash.view.h"
 #include "platform/Application.h"
-#include "views/Brawser.View.h"
-#include "views/Main.View.h"
-#include "views/Widgets.View.h"
 
 #include <QApplication>
 
@@ -17,10 +14,7 @@ int main(int argc, char *argv[])
         QApplication::setApplicationName(QStringLiteral("Quillmar"));
         {
             TApplication app;
-            app.CreateForm(FormSplash);
-            app.CreateForm(FormBrowser);
-            app.CreateForm(FormMain);
-            app.CreateForm(FormWidgets);
+            RegisterForms(app);
             exitCode = app.Run();
         }
     } else {

@@ -2,6 +2,7 @@
 // to the main window shown (offline start), beside the same first-frame time
 // for a bare Qt Quick window. Run without arguments; it starts itself as a
 // child for every sample.
+#include "app/Forms.h"
 #include "app/Main.Settings.h"
 #include "app/Splash.view.h"
 #include "platform/Application.h"
@@ -53,10 +54,7 @@ int ChildApp(int argc, char **argv, bool splashOnly)
     {
         QApplication toolkit(argc, argv);
         TApplication app;
-        app.CreateForm(FormSplash);
-        app.CreateForm(FormBrowser);
-        app.CreateForm(FormMain);
-        app.CreateForm(FormWidgets);
+        RegisterForms(app);
         app.CreateForms();
         bool splashSeen = false;
         QObject::connect(FormSplash->Window(), &QQuickWindow::frameSwapped, [&] {

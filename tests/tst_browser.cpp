@@ -1,6 +1,7 @@
 // The measurement browser with real Chromium against loopback pages: the
 // read-out, the hand-over in every case, the close protocol, and what the
 // page may and may not do.
+#include "app/Forms.h"
 #include "app/Main.Settings.h"
 #include "app/Splash.view.h"
 #include "platform/Application.h"
@@ -218,10 +219,7 @@ class TestBrowser : public QObject
         FApp = std::make_unique<TApplication>();
         FApp->SetErrorBoxHandler([](const QString &text) { qWarning("error box: %s", qPrintable(text)); });
         FApp->SetMessageBoxHandler([](const QString &) {});
-        FApp->CreateForm(FormSplash);
-        FApp->CreateForm(FormBrowser);
-        FApp->CreateForm(FormMain);
-        FApp->CreateForm(FormWidgets);
+        RegisterForms(*FApp);
         FSinceStart.start();
         FApp->CreateForms();
         FApp->MainForm()->Show();

@@ -1,5 +1,6 @@
 // Start-up order, the hand-over from the splash to the main window, window
 // roles, and the main window's navigation, window commands and links.
+#include "app/Forms.h"
 #include "app/Settings.h"
 #include "app/Splash.view.h"
 #include "platform/Application.h"
@@ -28,10 +29,7 @@ class TestShell : public QObject
         app = std::make_unique<TApplication>();
         app->SetErrorBoxHandler([this](const QString &t) { errors << t; });
         app->SetMessageBoxHandler([this](const QString &t) { messages << t; });
-        app->CreateForm(FormSplash);
-        app->CreateForm(FormBrowser);
-        app->CreateForm(FormMain);
-        app->CreateForm(FormWidgets);
+        RegisterForms(*app);
         app->CreateForms();
         app->MainForm()->Show();
     }

@@ -3,6 +3,7 @@
 // phase, the cards, and a window that keeps answering during the pause.
 // Connectivity answers come from a loopback server; long animations are
 // shortened through the time-scale seam except in the real-duration replay.
+#include "app/Forms.h"
 #include "app/Splash.view.h"
 #include "network/FMX.Windows.DeviceInfo.h"
 #include "platform/Application.h"
@@ -253,10 +254,7 @@ private Q_SLOTS:
         QFETCH(bool, online);
         PointConnectivity(online);
         FApp = std::make_unique<TApplication>();
-        FApp->CreateForm(FormSplash);
-        FApp->CreateForm(FormBrowser);
-        FApp->CreateForm(FormMain);
-        FApp->CreateForm(FormWidgets);
+        RegisterForms(*FApp);
         FApp->CreateForms();
         FApp->MainForm()->Show();
         // Online, the measurement would take its seconds: hand over now.

@@ -13,6 +13,7 @@
 //
 // Parts of the program that are not there yet are skipped with a message.
 
+#include "app/Forms.h"
 #include "app/Main.Settings.h"
 #include "app/Splash.view.h"
 #include "helpers/Helpers.HelpsAll.h"
@@ -517,10 +518,7 @@ int main(int argc, char *argv[])
             qputenv("QUILLMAR_HELP_URL", "");
             qputenv("QUILLMAR_SITE_URL", "");
             TApplication app;
-            app.CreateForm(FormSplash);
-            app.CreateForm(FormBrowser);
-            app.CreateForm(FormMain);
-            app.CreateForm(FormWidgets);
+            RegisterForms(app);
             if (idleSeconds > 0) {
                 exitCode = IdleCheck(app, idleSeconds);
             } else {
