@@ -57,4 +57,14 @@ QString SiteUrl()
     return Value("QUILLMAR_SITE_URL", QUILLMAR_DEFAULT_SITE_URL);
 }
 
+QString GatewayAddress()
+{
+    return Value("QUILLMAR_GATEWAY", QUILLMAR_DEFAULT_GATEWAY);
+}
+
+QString DnsServerAddress()
+{
+    return Value("QUILLMAR_DNS_SERVER", QUILLMAR_DEFAULT_DNS_SERVER);
+}
+
 } // namespace Settings

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/Forms.h"
 #include "app/Main.Settings.h"
 #include "platform/Application.h"
@@ -6,6 +7,9 @@
 
 int main(int argc, char *argv[])
 {
+    // --help, --report and the link-quality test need no window.
+    if (const std::optional<int> code = RunCommandLine(argc, argv))
+        return *code;
     TGlobalCEFApp::SetProcessArguments(argc, argv);
     CreateGlobalCEFApp();
     int exitCode = 1;

@@ -1,0 +1,216 @@
+#include "helpers/Connectivity.Verdict.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#endif
+
+namespace {
+
+struct TLookup
+{
+    std::mutex Mutex;
+    std::condition_variable Done;
+    bool Finished = false;
+    bool Resolved = false;
+    QStringList Addresses;
+};
+
+QString NumericAddress(const sockaddr *address, socklen_t length)
+{
+    char text[NI_MAXHOST] = {};
+    if (getnameinfo(address, length, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
+        return {};
+    return QString::fromLatin1(text);
+}
+
+void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
+{
+    QStringList v4, v6;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const bool ok = getaddrinfo(host.constData(), nullptr, &hints, &found) == 0;
+    for (addrinfo *entry = ok ? found : nullptr; entry; entry = entry->ai_next) {
+        const QString text = NumericAddress(entry->ai_addr, socklen_t(entry->ai_addrlen));
+        QStringList &list = entry->ai_family == AF_INET ? v4 : v6;
+        if (!text.isEmpty() && !list.contains(text))
+            list.append(text);
+    }
+    if (found)
+        freeaddrinfo(found);
+    const std::lock_guard lock(lookup->Mutex);
+    lookup->Finished = true;
+    lookup->Addresses = v4 + v6;
+    lookup->Resolved = !lookup->Addresses.isEmpty();
+    lookup->Done.notify_all();
+}
+
+bool CurlReady()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+size_t Discard(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
+struct TCurlSlist
+{
+    curl_slist *List = nullptr;
+    ~TCurlSlist() { curl_slist_free_all(List); }
+};
+
+} // namespace
+
+TResolveResult TConnectivityVerdict::Resolve(const QString &AHost, int ATimeoutMs)
+{
+#ifdef _WIN32
+    static const bool winsock = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    Q_UNUSED(winsock);
+#endif
+    TResolveResult result;
+    QElapsedTimer clock;
+    clock.start();
+    auto lookup = std::make_shared<TLookup>();
+    const QByteArray host = QUrl::toAce(AHost);
+    try {
+        // Detached: a stalled resolver keeps its own thread, not the caller.
+        std::thread(LookUp, lookup, host).detach();
+    } catch (...) {
+        return result;
+    }
+    std::unique_lock lock(lookup->Mutex);
+    const bool finished =
+        lookup->Done.wait_for(lock, std::chrono::milliseconds(ATimeoutMs), [&] { return lookup->Finished; });
+    result.ElapsedMs = double(clock.nsecsElapsed()) / 1e6;
+    result.TimedOut = !finished;
+    if (finished) {
+        result.Resolved = lookup->Resolved;
+        result.Addresses = lookup->Addresses;
+    }
+    return result;
+}
+
+TConnectivityKind TConnectivityVerdict::KindForStatus(long AStatus)
+{
+    if (AStatus == 204)
+        return TConnectivityKind::Online;
+    // 511 is the status defined for a network that wants a login first.
+    if ((AStatus >= 200 && AStatus < 400) || AStatus == 511)
+        return TConnectivityKind::CaptivePortal;
+    return TConnectivityKind::Limited;
+}
+
+TConnectivityResult TConnectivityVerdict::Check(const QString &AUrl, bool ANetworkUp)
+{
+    TConnectivityResult result;
+    if (!ANetworkUp) {
+        result.Kind = TConnectivityKind::NoNetwork;
+        return result;
+    }
+    const QUrl url(AUrl);
+    const QString host = url.host();
+    if (!url.isValid() || host.isEmpty()) {
+        result.Kind = TConnectivityKind::Limited;
+        result.Detail = QStringLiteral("endereço de verificação inválido");
+        return result;
+    }
+    const TResolveResult resolved = Resolve(host);
+    if (!resolved.Resolved) {
+        result.Kind = TConnectivityKind::NoNameResolution;
+        result.Detail = resolved.TimedOut
+                            ? QStringLiteral("%1: resolução sem resposta em %2 ms").arg(host).arg(ProbeTimeoutMs)
+                            : QStringLiteral("%1: nome não encontrado").arg(host);
+        return result;
+    }
+
+    result.Kind = TConnectivityKind::Limited;
+    if (!CurlReady())
+        return result;
+    CURL *handle = curl_easy_init();
+    if (!handle)
+        return result;
+    const QByteArray urlBytes = url.toEncoded();
+    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    QString pinned = resolved.Addresses.first();
+    if (pinned.contains(QLatin1Char(':')))
+        pinned = QLatin1Char('[') + pinned + QLatin1Char(']');
+    // The lookup above already paid the name's budget: the first hop uses it.
+    TCurlSlist resolve;
+    resolve.List = curl_slist_append(nullptr, QStringLiteral("%1:%2:%3")
+                                                  .arg(QString::fromLatin1(QUrl::toAce(host)))
+                                                  .arg(port)
+                                                  .arg(pinned)
+                                                  .toUtf8()
+                                                  .constData());
+    curl_easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(handle, CURLOPT_RESOLVE, resolve.List);
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(ProbeTimeoutMs));
+    // Connect plus answer: a peer that trickles bytes is cut off here too.
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(2 * ProbeTimeoutMs));
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Discard);
+    const CURLcode code = curl_easy_perform(handle);
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(handle);
+
+    result.HttpStatus = status;
+    if (code == CURLE_OK || (code == CURLE_TOO_MANY_REDIRECTS && status != 0)) {
+        result.Kind = KindForStatus(status);
+        if (result.Kind != TConnectivityKind::Online)
+            result.Detail = QStringLiteral("resposta HTTP %1 em vez de 204").arg(status);
+    } else if (code == CURLE_COULDNT_RESOLVE_HOST) {
+        // A redirect to a name that does not resolve.
+        result.Kind = TConnectivityKind::NoNameResolution;
+        result.Detail = QString::fromUtf8(curl_easy_strerror(code));
+    } else {
+        result.Kind = TConnectivityKind::Limited;
+        result.Detail = QString::fromUtf8(curl_easy_strerror(code));
+    }
+    return result;
+}
+
+QString TConnectivityVerdict::Text(TConnectivityKind AKind)
+{
+    switch (AKind) {
+    case TConnectivityKind::NoNetwork:
+        return QStringLiteral("sem rede (nenhuma interface ativa ou rota padrão)");
+    case TConnectivityKind::NoNameResolution:
+        return QStringLiteral("sem resolução de nomes (DNS)");
+    case TConnectivityKind::CaptivePortal:
+        return QStringLiteral("portal cativo (a rede pede login)");
+    case TConnectivityKind::Limited:
+        return QStringLiteral("limitada (conecta, mas a verificação falha ou não responde)");
+    case TConnectivityKind::Online:
+        return QStringLiteral("online");
+    }
+    return {};
+}

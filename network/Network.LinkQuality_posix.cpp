@@ -1,0 +1,196 @@
+#include "network/Network.LinkQuality.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+using TRoundTrips = std::vector<std::optional<double>>;
+
+QByteArray ReadSmallFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(1 << 20);
+}
+
+double MsBetween(TClock::time_point from, TClock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Echo requests over an unprivileged ICMP socket ("ping socket"); the
+// kernel fills in the identifier and checksum. False when the system does
+// not allow such sockets to this user.
+bool SocketEchoes(const QString &address, int count, int intervalMs, int timeoutMs,
+                  const TLinkQuality::TLineSink &onLine, TRoundTrips &rtts)
+{
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo *target = nullptr;
+    if (getaddrinfo(address.toLatin1().constData(), nullptr, &hints, &target) != 0 || !target)
+        return false;
+    const bool v6 = target->ai_family == AF_INET6;
+    const int fd = ::socket(target->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, v6 ? int(IPPROTO_ICMPV6) : int(IPPROTO_ICMP));
+    if (fd < 0) {
+        freeaddrinfo(target);
+        return false;
+    }
+
+    rtts.assign(count, std::nullopt);
+    std::vector<TClock::time_point> sentAt(count);
+    std::vector<bool> settled(count, false);
+    int sent = 0, open = 0;
+    const TClock::time_point start = TClock::now();
+    const auto sendTime = [&](int i) { return start + std::chrono::milliseconds(qint64(i) * intervalMs); };
+    const auto deadline = [&](int i) { return sentAt[i] + std::chrono::milliseconds(timeoutMs); };
+
+    while (sent < count || open > 0) {
+        TClock::time_point now = TClock::now();
+        if (sent < count && now >= sendTime(sent)) {
+            unsigned char packet[64] = {};
+            packet[0] = v6 ? 128 : 8; // echo request
+            const quint16 sequence = htons(quint16(sent + 1));
+            memcpy(packet + 6, &sequence, 2);
+            sentAt[sent] = TClock::now();
+            // A send that fails (no route, for one) is a request that gets no reply.
+            ::sendto(fd, packet, sizeof packet, 0, target->ai_addr, target->ai_addrlen);
+            ++sent;
+            ++open;
+        }
+        now = TClock::now();
+        for (int i = 0; i < sent; ++i) {
+            if (!settled[i] && now >= deadline(i)) {
+                settled[i] = true;
+                --open;
+                onLine(TLinkQuality::ReplyLine(address, i + 1, std::nullopt));
+            }
+        }
+        // Sleep until the next send, the next deadline or a reply.
+        TClock::time_point wake = sent < count ? sendTime(sent) : TClock::time_point::max();
+        for (int i = 0; i < sent; ++i) {
+            if (!settled[i])
+                wake = std::min(wake, deadline(i));
+        }
+        if (wake == TClock::time_point::max())
+            break;
+        const int waitMs = std::max(0, int(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count()));
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, waitMs) <= 0)
+            continue;
+        unsigned char reply[1500];
+        const ssize_t got = ::recv(fd, reply, sizeof reply, MSG_DONTWAIT);
+        const TClock::time_point arrived = TClock::now();
+        if (got < 8 || reply[0] != (v6 ? 129 : 0))
+            continue;
+        quint16 sequence = 0;
+        memcpy(&sequence, reply + 6, 2);
+        const int i = int(ntohs(sequence)) - 1;
+        if (i < 0 || i >= sent || settled[i] || arrived > deadline(i))
+            continue;
+        settled[i] = true;
+        --open;
+        rtts[i] = MsBetween(sentAt[i], arrived);
+        onLine(TLinkQuality::ReplyLine(address, i + 1, rtts[i]));
+    }
+    ::close(fd);
+    freeaddrinfo(target);
+    return true;
+}
+
+// The system's ping, for systems that keep ICMP sockets to privileged users.
+// Options fixed, address numeric: nothing from outside reaches its arguments.
+TRoundTrips PingEchoes(const QString &address, int count, int intervalMs, int timeoutMs,
+                       const TLinkQuality::TLineSink &onLine)
+{
+    TRoundTrips rtts(count, std::nullopt);
+    std::vector<bool> settled(count, false);
+    QProcess ping;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    ping.setProcessEnvironment(environment);
+    ping.setProcessChannelMode(QProcess::MergedChannels);
+    ping.start(QStringLiteral("ping"),
+               {QStringLiteral("-n"), QStringLiteral("-O"), QStringLiteral("-c"), QString::number(count),
+                QStringLiteral("-i"), QString::number(intervalMs / 1000.0), QStringLiteral("-W"),
+                QString::number(std::max(1, timeoutMs / 1000)), address});
+    if (!ping.waitForStarted(5000)) {
+        onLine(QStringLiteral("  ping indisponível: %1").arg(ping.errorString()));
+        return rtts;
+    }
+    static const QRegularExpression reply(QStringLiteral(R"(icmp_seq=(\d+)\b.*\btime[=<]([\d.]+) ms)"));
+    static const QRegularExpression lost(QStringLiteral(R"(no answer yet for icmp_seq=(\d+))"));
+    const auto settle = [&](int i, std::optional<double> rtt) {
+        if (i < 0 || i >= count || settled[i])
+            return;
+        settled[i] = true;
+        rtts[i] = rtt;
+        onLine(TLinkQuality::ReplyLine(address, i + 1, rtt));
+    };
+    const auto take = [&] {
+        while (ping.canReadLine()) {
+            const QString line = QString::fromLocal8Bit(ping.readLine()).trimmed();
+            if (const auto m = reply.match(line); m.hasMatch())
+                settle(m.captured(1).toInt() - 1, m.captured(2).toDouble());
+            else if (const auto n = lost.match(line); n.hasMatch())
+                settle(n.captured(1).toInt() - 1, std::nullopt);
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 limit = qint64(count) * intervalMs + timeoutMs + 3000;
+    while (ping.state() != QProcess::NotRunning && clock.elapsed() < limit) {
+        ping.waitForReadyRead(100);
+        take();
+    }
+    if (ping.state() != QProcess::NotRunning) {
+        ping.kill();
+        ping.waitForFinished(2000);
+    }
+    take();
+    for (int i = 0; i < count; ++i)
+        settle(i, std::nullopt);
+    return rtts;
+}
+
+} // namespace
+
+TLinkDiscovery TLinkQuality::SystemDiscovery()
+{
+    TLinkDiscovery found;
+    bool v4Default = false, v6Default = false;
+    const auto v4 = DefaultGatewayFromProcRoute(ReadSmallFile(QStringLiteral("/proc/net/route")), &v4Default);
+    const auto v6 = DefaultGatewayFromProcIpv6Route(ReadSmallFile(QStringLiteral("/proc/net/ipv6_route")), &v6Default);
+    found.HasDefaultRoute = v4Default || v6Default;
+    found.Gateway = v4 ? *v4 : v6.value_or(QString());
+    found.DnsServer =
+        PickDnsServer(NameServers(ReadSmallFile(QStringLiteral("/etc/resolv.conf"))),
+                      NameServers(ReadSmallFile(QStringLiteral("/run/systemd/resolve/resolv.conf"))), &found.DnsNote);
+    return found;
+}
+
+std::vector<std::optional<double>> TLinkQuality::SystemEchoes(const QString &AAddress, int ACount, int AIntervalMs,
+                                                              int ATimeoutMs, const TLineSink &AOnLine)
+{
+    TRoundTrips rtts;
+    if (SocketEchoes(AAddress, ACount, AIntervalMs, ATimeoutMs, AOnLine, rtts))
+        return rtts;
+    return PingEchoes(AAddress, ACount, AIntervalMs, ATimeoutMs, AOnLine);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The report a technician pastes into the ticket: plain Portuguese text, one
+// entry per line. Pure: the caller gathers what goes in.
+class TReport
+{
+public:
+    TReport() = delete;
+
+    struct TIdentity
+    {
+        QString Computer;
+        QString User;
+        QString System;
+    };
+
+    struct TInputs
+    {
+        QDateTime When;
+        QString Version;
+        TIdentity Identity;
+        QString Connectivity;                   // the verdict's line, without its label
+        std::optional<QStringList> Speed;       // the speed section's lines; nullopt: not part of this report
+        std::optional<QStringList> LinkQuality; // the link-quality test's lines
+        std::optional<QStringList> Actions;     // the action log's lines
+    };
+
+    static QString Title() { return QStringLiteral("Relatório do atendimento"); }
+
+    // Lines joined by "\n"; Copy turns them into CR LF.
+    static QString Text(const TInputs &AInputs);
+    // The machine's identity as the program reads it.
+    static TIdentity MachineIdentity();
+};
