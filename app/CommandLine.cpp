@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
-#include "app/BuildSettings.h"
-#include "app/Settings.h"
+#include "config/BuildSettings.h"
+#include "config/Settings.h"
 #include "network/Network.LinkQuality.h"
 #include "network/Network.Report.h"
 

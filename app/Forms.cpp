@@ -1,6 +1,6 @@
 #include "app/Forms.h"
 
-#include "app/Splash.view.h"
+#include "views/Splash.view.h"
 #include "platform/Application.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/Forms.h"
-#include "app/Main.Settings.h"
+#include "config/Main.Settings.h"
 #include "platform/Application.h"
 
 #include <QApplication>

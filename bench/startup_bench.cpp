@@ -3,8 +3,8 @@
 // for a bare Qt Quick window. Run without arguments; it starts itself as a
 // child for every sample.
 #include "app/Forms.h"
-#include "app/Main.Settings.h"
-#include "app/Splash.view.h"
+#include "config/Main.Settings.h"
+#include "views/Splash.view.h"
 #include "platform/Application.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"

@@ -1,6 +1,6 @@
 #include "helpers/Helpers.HelpsAll.h"
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 #include <QByteArray>
 

@@ -26,14 +26,13 @@ public:
     // --- Transient messages -------------------------------------------------
 
     // A dark bar that grows out of AForm's bottom edge with one line of AText,
-    // shrinks back and is gone after 7 s. Returns at once.
+    // shrinks back and is gone after 7 s. Returns at once. The window shows
+    // it (see TMessageHost); a window without messages shows nothing.
     static void DiscreetMenssage(TForm *AForm, const QString &AText);
     // A green bar with Msg that fades in swinging down from the top of the
-    // main window and is gone after 3.7 s. Returns at once.
+    // main window and is gone after 3.7 s. Returns at once. The message's
+    // finish step (its `deleteToast`) belongs to the message itself.
     static void ToastMessage(const QString &Msg);
-    // Finish step of a message's animation (Sender): hides that message and
-    // releases its controls once the animation's notification has returned.
-    static void DeleteToast(QObject *Sender);
 
     // --- Clipboard ----------------------------------------------------------
 

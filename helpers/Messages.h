@@ -1,52 +1,60 @@
 #pragma once
 
-#include <QEasingCurve>
-#include <QList>
+#include <QHash>
 #include <QObject>
-#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
 
-class QQuickItem;
-class QQuickWindow;
-class TFloatAnimation;
+class TForm;
 
-// The controls of one transient message (a discreet bar, or a toast's layer
-// with its bar) and its animations. It lives as a child of the message's root
-// item, so it goes with it. Each message takes only itself away: overlapping
-// messages never end one another.
-class TTransientMessage : public QObject
+// The transient messages of one window. C++ asks for a message; the window's
+// QML builds it, the message animates itself and takes itself away, and the
+// window reports here when it has gone. Each message ends on its own:
+// overlapping messages never end one another.
+class TMessageHost : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by a window's controller")
+    // Messages asked for and not yet gone.
+    Q_PROPERTY(int Count READ Count NOTIFY countChanged)
+
 public:
-    // root: what is released at the end; bar: what is hidden at once.
-    TTransientMessage(QQuickItem *root, QQuickItem *bar);
+    // The host of AForm's window, owned by AForm. With `toasts` it also takes
+    // the toasts, which always go to the main window.
+    explicit TMessageHost(TForm *AForm, bool toasts = false);
+    ~TMessageHost() override;
 
-    QQuickItem *Root() const { return FRoot; }
-    QQuickItem *Bar() const { return FBar; }
-    bool Ended() const { return FEnded; }
+    // The host of a window, or null when it shows no messages.
+    static TMessageHost *Of(const TForm *AForm);
+    // The host that takes the toasts, or null.
+    static TMessageHost *ToastHost();
 
-    // A float animation on the bar, with the elastic in-out easing of every
-    // message; tied to this message.
-    TFloatAnimation *AddAnimation(const QByteArray &property, float startValue, float stopValue, double seconds);
+    // Asks the window for a message (the window is built first if it is
+    // still being built). Returns the message's number, or 0 when nothing in
+    // the window shows messages. UI thread only.
+    int ShowDiscreet(const QString &text);
+    int ShowToast(const QString &text);
 
-    // Hides the bar, stops every animation of the message at once (none of
-    // them ticks again) and releases the root once the current notification
-    // has returned. Only the first call does anything.
-    void End();
+    int Count() const { return int(FShown.size()); }
+    bool Shown(int id) const { return FShown.contains(id); }
 
-    // The message an animation belongs to, if any.
-    static TTransientMessage *Of(QObject *animation);
+    // Reported by the window once a message has been taken away.
+    Q_INVOKABLE void Gone(int id);
 
-    // The elastic in-out curve of the messages: period 0.45 of the duration,
-    // amplitude the whole change.
-    static QEasingCurve Easing();
-
-    // The QML files the messages are built from.
-    static const char *DiscreetMessageQml;
-    static const char *ToastQml;
+Q_SIGNALS:
+    void discreetMessageRequested(int id, const QString &text);
+    void toastRequested(int id, const QString &text);
+    void messageGone(int id);
+    void countChanged();
 
 private:
-    QPointer<QQuickItem> FRoot;
-    QPointer<QQuickItem> FBar;
-    QList<QPointer<TFloatAnimation>> FAnimations;
-    bool FEnded = false;
+    int Request(void (TMessageHost::*signal)(int, const QString &), const QString &text);
+
+    TForm *FForm;
+    QSet<int> FShown;
+    int FLastId = 0;
+    static QHash<const TForm *, TMessageHost *> FHosts;
+    static TMessageHost *FToastHost;
 };

@@ -1,24 +1,23 @@
 #include "network/Network.Settings.h"
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 #include "network/FMX.Windows.DeviceInfo.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/RunProcess.h"
-#include "views/Main.View.h"
-#include "views/Widgets.View.h"
 
 #include <QCoreApplication>
 
 std::optional<TCommandTable> TNetwork_Settings::FCommandTable;
 QPointer<TRunProcess> TNetwork_Settings::FProcess;
 QPointer<TMemo> TNetwork_Settings::FMemo;
+INetworkView *TNetwork_Settings::FView = nullptr;
 QStringList TNetwork_Settings::FPendingOutput;
 
 void TNetwork_Settings::GetDataCMD(TNetworkType AActionType, TMemo *AMemoResult)
 {
     // Busy: a change-IP action is in progress and a command is still running.
-    if (FProcess && FProcess->IsRunning() && FormMain && FormMain->FProcessing) {
+    if (FProcess && FProcess->IsRunning() && FView && FView->ChangeIPInProgress()) {
         if (Application)
             Application->ShowMessage(BusyMessage);
         return;
@@ -33,21 +32,16 @@ void TNetwork_Settings::GetDataCMD(TNetworkType AActionType, TMemo *AMemoResult)
         AMemoResult->Clear();
     FMemo = AMemoResult;
 
-    if (FormMain)
-        FormMain->TimerProcessando.start();
+    if (FView)
+        FView->CommandStarted();
 
     if (IsDirectCommand(AActionType)) {
         const TCommandTable table = CommandTable();
         const auto command = table.find(AActionType);
         if (command != table.end())
             ExecuteCommandCMD(command->second);
-    } else if (IsElevatedScript(AActionType) && FormWidgets) {
-        // Each elevated action shows exactly its own script.
-        TMemo *code = FormWidgets->MemoCode();
-        code->Clear();
-        for (const QString &line : ElevatedScript(AActionType))
-            code->Append(line);
-        FormWidgets->ShowAvisoCMD(FormMain);
+    } else if (IsElevatedScript(AActionType) && FView) {
+        FView->ShowElevatedScript(ElevatedScript(AActionType));
     }
 }
 
@@ -113,12 +107,12 @@ void TNetwork_Settings::FlushOutput()
 
 void TNetwork_Settings::LoadInfoHeaderNetwork()
 {
-    if (!FormMain)
+    if (!FView)
         return;
     const QString namePC = TWindowsInfoProvider::GetComputerName();
     const QString nomeUser = TWindowsInfoProvider::GetUserName();
     const QString so = TWindowsInfoProvider::GetWindowsVersion();
-    FormMain->SetHeaderNetwork(namePC, nomeUser, so);
+    FView->SetHeaderNetwork(namePC, nomeUser, so);
 }
 
 void TNetwork_Settings::ReleaseProcess()

@@ -29,6 +29,26 @@ inline constexpr int NetworkTypeCount = 14;
 class TMemo;
 class TRunProcess;
 
+// What the network tools need from the main window; its controller
+// implements it and registers itself as TNetwork_Settings::FView.
+class INetworkView
+{
+public:
+    // A change-IP command was started and the runner has not been seen idle
+    // since.
+    virtual bool ChangeIPInProgress() const = 0;
+    // A command has just been started: the window watches the runner until
+    // it is idle.
+    virtual void CommandStarted() = 0;
+    // The identity header: computer name, user name, system version.
+    virtual void SetHeaderNetwork(const QString &namePC, const QString &nomeUser, const QString &so) = 0;
+    // Shows an elevated action's script, one entry per line, in the overlay.
+    virtual void ShowElevatedScript(const QStringList &script) = 0;
+
+protected:
+    ~INetworkView() = default;
+};
+
 // Command line of each action that runs a command directly.
 using TCommandTable = std::map<TNetworkType, QString>;
 
@@ -43,6 +63,9 @@ public:
     static QPointer<TRunProcess> FProcess;
     // The panel that receives output lines (not owned).
     static QPointer<TMemo> FMemo;
+    // The main window, while it exists (not owned); without it the actions
+    // still run, with nothing else to update.
+    static INetworkView *FView;
 
     // Performs one network action (see the catalogue below) with its output
     // going to AMemoResult.

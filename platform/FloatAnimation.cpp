@@ -1,6 +1,6 @@
 #include "platform/FloatAnimation.h"
 
-#include <QVariant>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +15,29 @@ TFloatAnimation::TFloatAnimation(QObject *parent) : QObject(parent)
 // Going away mid-pass: no last frame, no finish.
 TFloatAnimation::~TFloatAnimation() = default;
 
-void TFloatAnimation::SetTarget(QObject *target, const QByteArray &propertyName)
+QEasingCurve TFloatAnimation::CurveOf(TCurve curve)
 {
-    FTarget = target;
-    FPropertyName = propertyName;
+    if (curve == ElasticInOut) {
+        QEasingCurve elastic(QEasingCurve::InOutElastic);
+        elastic.setAmplitude(1.0);
+        elastic.setPeriod(0.45);
+        return elastic;
+    }
+    return QEasingCurve(QEasingCurve::Linear);
+}
+
+void TFloatAnimation::SetCurve(TCurve curve)
+{
+    FCurve = curve;
+    FEasing = CurveOf(curve);
+}
+
+void TFloatAnimation::SetRunning(bool running)
+{
+    if (FRunning == running)
+        return;
+    FRunning = running;
+    Q_EMIT runningChanged();
 }
 
 float TFloatAnimation::ValueAt(float startValue, float stopValue, const QEasingCurve &curve, double elapsed,
@@ -43,17 +62,17 @@ void TFloatAnimation::Start()
     // inside Start().
     FPassMs = std::max(1, int(std::lround(FDuration * 1000.0)));
     ++FPass;
-    FRunning = true;
     FClock.start();
     FTimer.start();
+    SetRunning(true);
     // The start value is on screen before anything else is painted.
     Frame(0);
 }
 
 void TFloatAnimation::Stop()
 {
-    FRunning = false;
     FTimer.stop();
+    SetRunning(false);
 }
 
 bool TFloatAnimation::Running() const
@@ -79,8 +98,6 @@ void TFloatAnimation::Tick()
 void TFloatAnimation::Frame(qint64 msec)
 {
     FCurrentValue = ValueAt(FStartValue, FStopValue, FEasing, msec / 1000.0, FPassMs / 1000.0, FAutoReverse);
-    if (FTarget && !FPropertyName.isEmpty())
-        FTarget->setProperty(FPropertyName.constData(), double(FCurrentValue));
     const QPointer<TFloatAnimation> alive(this);
     if (OnProcess)
         OnProcess(this);

@@ -3,15 +3,16 @@
 #include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
 // A float animation on the UI thread. It produces a current value per frame
-// and calls OnProcess with it, then OnFinish once at the end. It may also
-// drive one property of a target object (an item's "height" or "opacity",
-// say), applied on every frame including the first.
+// and calls OnProcess with it (and signals `processed`), then OnFinish once
+// at the end (and signals `finished`). It drives nothing itself: in QML an
+// item binds the property it animates to `currentValue`, which holds the
+// start value from Start() on.
 //
 // With AutoReverse the value runs the curve forwards (start to stop) in one
 // Duration and then the same curve backwards (stop to start) in a second one,
@@ -25,8 +26,25 @@
 class TFloatAnimation : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(FloatAnimation)
+    Q_PROPERTY(float startValue READ StartValue WRITE SetStartValue)
+    Q_PROPERTY(float stopValue READ StopValue WRITE SetStopValue)
+    // One pass, in seconds.
+    Q_PROPERTY(double duration READ Duration WRITE SetDuration)
+    Q_PROPERTY(bool autoReverse READ AutoReverse WRITE SetAutoReverse)
+    Q_PROPERTY(TCurve curve READ Curve WRITE SetCurve)
+    Q_PROPERTY(float currentValue READ CurrentValue NOTIFY processed)
+    Q_PROPERTY(bool running READ Running NOTIFY runningChanged)
+
 public:
     using TNotifyEvent = std::function<void(TFloatAnimation *Sender)>;
+
+    // The curves offered to QML. ElasticInOut is Penner's elastic in-out
+    // with period 0.45 of the duration and the whole change as amplitude
+    // (the transient messages' curve).
+    enum TCurve { Linear, ElasticInOut };
+    Q_ENUM(TCurve)
+    static QEasingCurve CurveOf(TCurve curve);
 
     explicit TFloatAnimation(QObject *parent = nullptr);
     ~TFloatAnimation() override;
@@ -42,20 +60,14 @@ public:
     void SetAutoReverse(bool on) { FAutoReverse = on; }
     const QEasingCurve &Easing() const { return FEasing; }
     void SetEasing(const QEasingCurve &curve) { FEasing = curve; }
-
-    // The property driven on every frame; none by default.
-    void SetTarget(QObject *target, const QByteArray &propertyName);
-    QObject *Target() const { return FTarget; }
-
-    // An object the owner ties to this animation; not used by the animation.
-    QObject *TagObject() const { return FTagObject; }
-    void SetTagObject(QObject *tag) { FTagObject = tag; }
+    TCurve Curve() const { return FCurve; }
+    void SetCurve(TCurve curve);
 
     // Starts a pass from the beginning (restarts a running one). The start
-    // value is applied at once.
-    void Start();
+    // value is the current value at once.
+    Q_INVOKABLE void Start();
     // Stops where it is, silently: no further frame and no OnFinish.
-    void Stop();
+    Q_INVOKABLE void Stop();
     bool Running() const;
     float CurrentValue() const { return FCurrentValue; }
 
@@ -71,11 +83,13 @@ public:
 Q_SIGNALS:
     void processed(float value);
     void finished();
+    void runningChanged();
 
 private:
     void Tick();
     void Frame(qint64 msec);
     void Finish();
+    void SetRunning(bool running);
 
     QTimer FTimer;
     QElapsedTimer FClock;
@@ -85,9 +99,7 @@ private:
     double FDuration = 0.2;
     bool FAutoReverse = false;
     QEasingCurve FEasing{QEasingCurve::Linear};
-    QPointer<QObject> FTarget;
-    QByteArray FPropertyName;
-    QPointer<QObject> FTagObject;
+    TCurve FCurve = Linear;
     float FCurrentValue = 0;
     int FPassMs = 0;
     quint64 FPass = 0;

@@ -3,7 +3,6 @@
 #include "network/FMX.Windows.DeviceInfo.h"
 #include "platform/FloatAnimation.h"
 #include "speedtest/SpeedTest.h"
-#include "views/Main.View.h"
 
 #include <cmath>
 
@@ -50,7 +49,7 @@ namespace {
 
 void StartCountUp(const QString &figure)
 {
-    TFloatAnimation *countUp = FormMain->ALFloatAniDisplay;
+    TFloatAnimation *countUp = TSpeedTest::FView->CountUp();
     countUp->SetDuration(Replay::CountUpDuration());
     countUp->SetStartValue(0);
     countUp->SetStopValue(Replay::StopValueFor(figure));
@@ -61,28 +60,28 @@ void StartCountUp(const QString &figure)
 
 void TSpeedTest::StartTest()
 {
-    if (!FormMain)
+    if (!FView)
         return;
     FTypeData.clear();
-    FormMain->SetSkAniStartVisible(false);
-    FormMain->RestSkAniStart();
-    FormMain->SetSkAniCircleOpacity(Replay::RingOpacityPlaying);
+    FView->SetSkAniStartVisible(false);
+    FView->RestSkAniStart();
+    FView->SetSkAniCircleOpacity(Replay::RingOpacityPlaying);
     StartSpeedDownload();
 }
 
 void TSpeedTest::StartSpeedDownload()
 {
-    if (!FormMain)
+    if (!FView)
         return;
     FTypeData = QStringLiteral("Download");
-    FormMain->SetSkLblTitle(QStringLiteral("Testando Download"));
-    FormMain->SetSkAniCircleRunning(true);
+    FView->SetSkLblTitle(QStringLiteral("Testando Download"));
+    FView->SetSkAniCircleRunning(true);
     StartCountUp(FSpeedTestData->DownloadValue);
 }
 
 void TSpeedTest::StartSpeedUpload()
 {
-    if (!FormMain)
+    if (!FView)
         return;
     FTypeData = QStringLiteral("Upload");
     StartCountUp(FSpeedTestData->UploadValue);
@@ -90,11 +89,11 @@ void TSpeedTest::StartSpeedUpload()
 
 void TSpeedTest::LoadInfosNetwork()
 {
-    if (!FormMain)
+    if (!FView)
         return;
     const TSpeedTestData &data = FSpeedTestData.load();
     const QString unknown = QStringLiteral("Desconhecido");
-    FormMain->SetInfosNetwork(data.UserIP.isEmpty() ? unknown : data.UserIP,
-                              data.Provider.isEmpty() ? unknown : data.Provider,
-                              TWindowsInfoProvider::GetWindowsVersion());
+    FView->SetInfosNetwork(data.UserIP.isEmpty() ? unknown : data.UserIP,
+                           data.Provider.isEmpty() ? unknown : data.Provider,
+                           TWindowsInfoProvider::GetWindowsVersion());
 }

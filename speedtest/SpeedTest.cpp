@@ -1,9 +1,7 @@
 #include "speedtest/SpeedTest.h"
 
-#include "app/Splash.view.h"
 #include "platform/Application.h"
-#include "views/Brawser.View.h"
-#include "views/Main.View.h"
+#include "platform/Form.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -24,14 +22,19 @@ void TSpeedTest::CloseBrowser()
 
 void TSpeedTest::CloseBrowserBody()
 {
-    if (FormBrowser) {
-        FormBrowser->Close();
-        delete FormBrowser;
-        FormBrowser = nullptr;
+    if (!FHandOver)
+        return;
+    // Its global reference is cleared as it goes.
+    if (TForm *browser = FHandOver->MeasurementWindow()) {
+        browser->Close();
+        delete browser;
     }
     // The main form changes before the splash closes: closing the main form
     // would end the program.
-    Application->SetMainForm(FormMain);
-    FormMain->Show();
-    FormSplash->Close();
+    if (TForm *working = FHandOver->WorkingWindow()) {
+        Application->SetMainForm(working);
+        working->Show();
+    }
+    if (TForm *splash = FHandOver->SplashWindow())
+        splash->Close();
 }

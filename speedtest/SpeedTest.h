@@ -4,6 +4,46 @@
 
 #include <QString>
 
+class TFloatAnimation;
+class TForm;
+
+// The speed page as the replay drives it; the main window's controller
+// implements it and registers itself as TSpeedTest::FView.
+class ISpeedTestView
+{
+public:
+    // The count-up the replay runs (it drives no property); the window shows
+    // its frames and handles its end.
+    virtual TFloatAnimation *CountUp() const = 0;
+    virtual void SetSkLblTitle(const QString &text) = 0;
+    virtual void SetSkAniStartVisible(bool visible) = 0;
+    // Stops the start button's animation on its resting frame.
+    virtual void RestSkAniStart() = 0;
+    virtual void SetSkAniCircleRunning(bool running) = 0;
+    virtual void SetSkAniCircleOpacity(qreal opacity) = 0;
+    // The row of IP, provider and system.
+    virtual void SetInfosNetwork(const QString &ip, const QString &provedor, const QString &so) = 0;
+
+protected:
+    ~ISpeedTestView() = default;
+};
+
+// The windows the hand-over moves between; the splash's controller
+// implements it and registers itself as TSpeedTest::FHandOver.
+class IHandOverWindows
+{
+public:
+    // The measurement window, closed and freed by the hand-over; null once gone.
+    virtual TForm *MeasurementWindow() = 0;
+    // The window that becomes the program's main window and is shown.
+    virtual TForm *WorkingWindow() = 0;
+    // The splash, closed last.
+    virtual TForm *SplashWindow() = 0;
+
+protected:
+    ~IHandOverWindows() = default;
+};
+
 // The speed measurement: the stored reading, its replay, and the hand-over
 // from the splash to the main window once the reading is taken.
 class TSpeedTest
@@ -22,6 +62,11 @@ public:
     // until its download count-up, "Download" during that count-up, "Upload"
     // from the upload count-up on, until the next replay starts.
     inline static QString FTypeData;
+
+    // The speed page and the windows of the hand-over, while they exist (not
+    // owned); without them the replay and the hand-over do nothing.
+    inline static ISpeedTestView *FView = nullptr;
+    inline static IHandOverWindows *FHandOver = nullptr;
 
     // The replay of the stored measurement on the speed page; UI thread only.
     static void StartTest();

@@ -2,8 +2,8 @@
 // read-out, the hand-over in every case, the close protocol, and what the
 // page may and may not do.
 #include "app/Forms.h"
-#include "app/Main.Settings.h"
-#include "app/Splash.view.h"
+#include "config/Main.Settings.h"
+#include "views/Splash.view.h"
 #include "platform/Application.h"
 #include "speedtest/SpeedTest.h"
 #include "views/Brawser.View.h"

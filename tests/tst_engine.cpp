@@ -1,6 +1,6 @@
 // The engine object decides, before any UI exists, between a sub-process run,
 // an unusable engine and an ordinary start.
-#include "app/Main.Settings.h"
+#include "config/Main.Settings.h"
 
 #include <QCoreApplication>
 #include <QProcess>

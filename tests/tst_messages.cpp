@@ -134,7 +134,7 @@ class TestMessages : public QObject
     {
         return ChildrenNamed(Content(), "LayoutToast").isEmpty() && Dock()->childItems().isEmpty() &&
                Window()->findChildren<QQuickItem *>("FundoToast").isEmpty() &&
-               Window()->findChildren<TTransientMessage *>().isEmpty();
+               Window()->findChildren<TFloatAnimation *>().isEmpty() && FormMain->Messages()->Count() == 0;
     }
 
 private Q_SLOTS:
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QFETCH(double, from);
         QFETCH(double, to);
         QFETCH(double, duration);
-        const QEasingCurve curve = TTransientMessage::Easing();
+        const QEasingCurve curve = TFloatAnimation::CurveOf(TFloatAnimation::ElasticInOut);
         bool overshootHigh = false, overshootLow = false;
         // Forwards over one duration and backwards over the next.
         for (int i = 0; i <= 40; ++i) {
@@ -239,6 +239,15 @@ private Q_SLOTS:
         QVERIFY(toast->Bar);
         QCOMPARE(toast->Bar->y(), 0.0);
         QCOMPARE(toast->Bar->opacity(), 0.0);
+
+        // Every animation of both kinds runs the messages' curve, auto-reversing.
+        auto animations = bar->Bar->findChildren<TFloatAnimation *>();
+        animations += toast->Bar->findChildren<TFloatAnimation *>();
+        QCOMPARE(animations.size(), 3);
+        for (TFloatAnimation *a : std::as_const(animations)) {
+            QCOMPARE(a->Easing(), TFloatAnimation::CurveOf(TFloatAnimation::ElasticInOut));
+            QVERIFY(a->AutoReverse());
+        }
     }
 
     // ---- one message alone ----------------------------------------------
@@ -422,19 +431,21 @@ private Q_SLOTS:
         auto second = Toast(QStringLiteral("dois"));
         const auto animations = first->Bar->findChildren<TFloatAnimation *>();
         QCOMPARE(animations.size(), 2);
-        THelpsAll::DeleteToast(animations.last());
+        QSignalSpy gone(FormMain->Messages(), &TMessageHost::messageGone);
+        // The opacity animation's finish notification is the finish step.
+        Q_EMIT animations.last()->finished();
         // Hidden at once, its other animation stopped, still in memory.
         QVERIFY(first->Root);
         QVERIFY(!first->Bar->isVisible());
         for (TFloatAnimation *a : animations)
             QVERIFY(!a->Running());
+        // The program is told it has gone, once.
+        QCOMPARE(gone.size(), 1);
+        QCOMPARE(FormMain->Messages()->Count(), 1);
         // Released at the next turn of the loop; the other toast untouched.
         QTRY_VERIFY(!first->Root);
         QVERIFY(second->Root && second->Bar->isVisible());
-        // A notification from something that is no message does nothing.
-        THelpsAll::DeleteToast(nullptr);
-        THelpsAll::DeleteToast(this);
-        QVERIFY(second->Root);
+        QCOMPARE(gone.size(), 1);
     }
 
     // ---- the toast lets clicks through ----------------------------------

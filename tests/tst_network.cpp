@@ -2,7 +2,7 @@
 // card, closing lines, the elevated-command overlay and the identity header.
 // Commands come from a harmless table that runs the `emit` helper.
 #include "tools/EmitCommand.h"
-#include "app/Splash.view.h"
+#include "views/Splash.view.h"
 #include "network/FMX.Windows.DeviceInfo.h"
 #include "network/Network.OutputLines.h"
 #include "network/Network.Settings.h"

@@ -1,8 +1,8 @@
 // Start-up order, the hand-over from the splash to the main window, window
 // roles, and the main window's navigation, window commands and links.
 #include "app/Forms.h"
-#include "app/Settings.h"
-#include "app/Splash.view.h"
+#include "config/Settings.h"
+#include "views/Splash.view.h"
 #include "platform/Application.h"
 #include "platform/ShellOpen.h"
 #include "views/Brawser.View.h"

@@ -4,7 +4,7 @@
 // Connectivity answers come from a loopback server; long animations are
 // shortened through the time-scale seam except in the real-duration replay.
 #include "app/Forms.h"
-#include "app/Splash.view.h"
+#include "views/Splash.view.h"
 #include "network/FMX.Windows.DeviceInfo.h"
 #include "platform/Application.h"
 #include "platform/FloatAnimation.h"

@@ -14,8 +14,8 @@
 // Parts of the program that are not there yet are skipped with a message.
 
 #include "app/Forms.h"
-#include "app/Main.Settings.h"
-#include "app/Splash.view.h"
+#include "config/Main.Settings.h"
+#include "views/Splash.view.h"
 #include "helpers/Helpers.HelpsAll.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"

@@ -1,7 +1,7 @@
 #include "views/Brawser.View.h"
 
-#include "app/Main.Settings.h"
-#include "app/Settings.h"
+#include "config/Main.Settings.h"
+#include "config/Settings.h"
 #include "helpers/Helpers.HelpsAll.h"
 #include "speedtest/SpeedTest.h"
 

@@ -2,19 +2,24 @@ import QtQuick
 import Quillmar
 
 // The discreet message: a dark full-width bar along the bottom edge of a
-// window with one line of light text at its top left. The program builds it
-// at run time, animates `barHeight` and takes it away again.
+// window with one line of light text at its top left. Built by the window's
+// TransientMessages when the program asks; it grows, shrinks back and takes
+// itself away after 7 s.
 Rectangle {
     id: bar
     objectName: "FundoToast"
 
+    // Told when the message has gone.
+    property TMessageHost host: null
+    property int messageId: 0
     property string text
     // True when the window docks it along its bottom edge; otherwise the bar
     // keeps itself at the bottom of its parent.
     property bool docked: true
     // The animated height; the elastic curve may overshoot below zero, where
     // the bar takes no room at all.
-    property real barHeight: 0
+    readonly property real barHeight: animacaoToast1.currentValue
+    property bool ended: false
 
     width: parent ? parent.width : 0
     height: Math.max(0, barHeight)
@@ -54,5 +59,31 @@ Rectangle {
         elide: Text.ElideRight
         font: Style.discreetText.font
         color: Style.discreetText.color
+    }
+
+    FloatAnimation {
+        id: animacaoToast1
+        objectName: "AnimacaoToast1"
+        startValue: 0
+        stopValue: 75
+        duration: 3.5
+        autoReverse: true
+        curve: FloatAnimation.ElasticInOut
+        onFinished: bar.deleteToast()
+    }
+    Component.onCompleted: animacaoToast1.Start()
+
+    // The finish step: hides the bar at once, stops its animation and
+    // releases the message once the finishing notification has returned.
+    // Only the first call does anything.
+    function deleteToast() {
+        if (ended)
+            return
+        ended = true
+        visible = false
+        animacaoToast1.Stop()
+        if (host)
+            host.Gone(messageId)
+        destroy()
     }
 }

@@ -16,9 +16,6 @@ Window {
 
     // Everything below the title bar; the overlay is placed over it.
     property alias contentArea: rectBackground
-    // Bars docked along the bottom edge (the discreet messages), the newest
-    // outermost; the content above gives way to them.
-    property alias bottomDock: bottomDock
 
     // Cast the title bar's shadow (see RectBackground): a plain bar of the
     // same size, so the bar's own changes never redraw the shadow.
@@ -263,11 +260,19 @@ Window {
         }
     }
 
+    // Bars docked along the bottom edge (the discreet messages), the newest
+    // outermost; the content above gives way to them.
     Column {
         id: bottomDock
         objectName: "BottomDock"
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         spacing: 0
         z: 3
+    }
+
+    TransientMessages {
+        host: window.form.Messages
+        layer: window.contentItem
+        dock: bottomDock
     }
 }

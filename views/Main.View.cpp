@@ -1,6 +1,6 @@
 #include "views/Main.View.h"
 
-#include "app/Links.h"
+#include "config/Links.h"
 #include "helpers/Helpers.HelpsAll.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
@@ -9,6 +9,7 @@
 #include "platform/ShellOpen.h"
 #include "speedtest/Replay.h"
 #include "speedtest/SpeedTest.h"
+#include "views/Widgets.View.h"
 
 #include <QEventLoop>
 #include <QQuickWindow>
@@ -19,7 +20,9 @@ namespace {
 int g_slideDuration = 300;
 }
 
-TFormMain::TFormMain() : TForm(QStringLiteral("views/FormMain.qml")), FMemoResultCMD(new TMemo(this))
+TFormMain::TFormMain()
+    : TForm(QStringLiteral("views/FormMain.qml")), FMemoResultCMD(new TMemo(this)),
+      FMessages(new TMessageHost(this, /*toasts=*/true))
 {
     TimerGetInfoNetwork.setInterval(2000);
     TimerProcessando.setInterval(1000);
@@ -30,9 +33,18 @@ TFormMain::TFormMain() : TForm(QStringLiteral("views/FormMain.qml")), FMemoResul
     ALFloatAniDisplay->SetDuration(Replay::CountUpSeconds);
     ALFloatAniDisplay->OnProcess = [this](TFloatAnimation *) { ALFloatAniDisplayProcess(); };
     ALFloatAniDisplay->OnFinish = [this](TFloatAnimation *) { ALFloatAniDisplayFinish(); };
+
+    TNetwork_Settings::FView = this;
+    TSpeedTest::FView = this;
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    if (TNetwork_Settings::FView == this)
+        TNetwork_Settings::FView = nullptr;
+    if (TSpeedTest::FView == this)
+        TSpeedTest::FView = nullptr;
+}
 
 void TFormMain::FormCreate()
 {
@@ -87,6 +99,13 @@ void TFormMain::SetHeaderNetwork(const QString &namePC, const QString &nomeUser,
     FSklblNomeUser = nomeUser;
     FSkLblSO2 = so;
     Q_EMIT headerNetworkChanged();
+}
+
+void TFormMain::ShowElevatedScript(const QStringList &script)
+{
+    // Each elevated action shows exactly its own script.
+    if (FormWidgets)
+        FormWidgets->ShowScript(script, this);
 }
 
 void TFormMain::SetActiveTabWithTransition(TTabCon tab)

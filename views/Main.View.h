@@ -1,14 +1,17 @@
 #pragma once
 
+#include "helpers/Messages.h"
+#include "network/Network.Settings.h"
 #include "platform/Form.h"
 #include "platform/Memo.h"
+#include "speedtest/SpeedTest.h"
 
 #include <QTimer>
 
 class TFloatAnimation;
 
 // The main window: title bar, side menu, the three pages and their timers.
-class TFormMain : public TForm
+class TFormMain : public TForm, public INetworkView, public ISpeedTestView
 {
     Q_OBJECT
     QML_ELEMENT
@@ -18,6 +21,8 @@ class TFormMain : public TForm
     Q_PROPERTY(int TabConSubMenuIndex READ TabConSubMenuIndex NOTIFY tabConSubMenuIndexChanged)
     Q_PROPERTY(int SlideDuration READ SlideDuration CONSTANT)
     Q_PROPERTY(TMemo *MemoResultCMD READ MemoResultCMD CONSTANT)
+    // The window's transient messages, toasts included.
+    Q_PROPERTY(TMessageHost *Messages READ Messages CONSTANT)
     Q_PROPERTY(bool Maximized READ Maximized NOTIFY maximizedChanged)
     // Texts of labels that the program fills.
     Q_PROPERTY(QString SkLblTitle READ SkLblTitle NOTIFY skLblTitleChanged)
@@ -59,20 +64,22 @@ public:
     int TabConSubMenuIndex() const { return FTabConSubMenuIndex; }
     bool Maximized() const;
     TMemo *MemoResultCMD() const { return FMemoResultCMD; }
+    TMessageHost *Messages() const { return FMessages; }
 
     QString SkLblTitle() const { return FSkLblTitle; }
-    void SetSkLblTitle(const QString &text);
+    void SetSkLblTitle(const QString &text) override;
     QString SkblNamePC() const { return FSkblNamePC; }
     QString SklblNomeUser() const { return FSklblNomeUser; }
     QString SkLblSO2() const { return FSkLblSO2; }
-    void SetHeaderNetwork(const QString &namePC, const QString &nomeUser, const QString &so);
+    void SetHeaderNetwork(const QString &namePC, const QString &nomeUser, const QString &so) override;
 
     // The speed page's count-up: drives no property, only the counter.
     TFloatAnimation *ALFloatAniDisplay = nullptr;
+    TFloatAnimation *CountUp() const override { return ALFloatAniDisplay; }
     QString SkLblIP() const { return FSkLblIP; }
     QString SkLblProvedor() const { return FSkLblProvedor; }
     QString SkLblSO() const { return FSkLblSO; }
-    void SetInfosNetwork(const QString &ip, const QString &provedor, const QString &so);
+    void SetInfosNetwork(const QString &ip, const QString &provedor, const QString &so) override;
     QString SkLblVelocidadeDownload() const { return FSkLblVelocidadeDownload; }
     QString SkLblVelocidadeUpload() const { return FSkLblVelocidadeUpload; }
     QString SkLblPing() const { return FSkLblPing; }
@@ -82,14 +89,14 @@ public:
     QString SkLblContadorVelocidade() const { return FSkLblContadorVelocidade; }
     void SetSkLblContadorVelocidade(const QString &text);
     bool SkAniStartVisible() const { return FSkAniStartVisible; }
-    void SetSkAniStartVisible(bool visible);
+    void SetSkAniStartVisible(bool visible) override;
     // Stops the start button's animation on its resting frame.
-    void RestSkAniStart() { Q_EMIT skAniStartRestRequested(); }
+    void RestSkAniStart() override { Q_EMIT skAniStartRestRequested(); }
     bool SkAniCircleRunning() const { return FSkAniCircleRunning; }
-    void SetSkAniCircleRunning(bool running);
+    void SetSkAniCircleRunning(bool running) override;
     // The ring fades to a new opacity (0.2 s, linear).
     qreal SkAniCircleOpacity() const { return FSkAniCircleOpacity; }
-    void SetSkAniCircleOpacity(qreal opacity);
+    void SetSkAniCircleOpacity(qreal opacity) override;
     bool RectProcessandoVisible() const { return FRectProcessandoVisible; }
     void SetRectProcessandoVisible(bool visible);
 
@@ -105,6 +112,11 @@ public:
 
     void FormCreate() override;
     void FormShow() override;
+
+    // What the network tools ask of the window.
+    bool ChangeIPInProgress() const override { return FProcessing; }
+    void CommandStarted() override { TimerProcessando.start(); }
+    void ShowElevatedScript(const QStringList &script) override;
 
 protected:
     void WindowCreated() override;
@@ -172,6 +184,7 @@ private:
     void SetSubMenu(TTabConSubMenu page);
 
     TMemo *FMemoResultCMD;
+    TMessageHost *FMessages;
     int FTabConIndex = TabHome;
     int FTabConSubMenuIndex = TabInfo;
     bool FSliding = false;

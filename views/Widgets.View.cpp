@@ -19,6 +19,14 @@ void TFormWidgets::ShowAvisoCMD(TForm *AOwner)
     Q_EMIT avisoCMDHostChanged();
 }
 
+void TFormWidgets::ShowScript(const QStringList &script, TForm *AOwner)
+{
+    FMemoCode->Clear();
+    for (const QString &line : script)
+        FMemoCode->Append(line);
+    ShowAvisoCMD(AOwner);
+}
+
 void TFormWidgets::SkSvgCloseClick()
 {
     if (!FAvisoCMDHost)

@@ -31,6 +31,9 @@ public:
     // Makes the overlay a child of AOwner's window, over its content below
     // the title bar.
     void ShowAvisoCMD(TForm *AOwner);
+    // Replaces the script panel's text by `script`, one entry per line, and
+    // shows the overlay in AOwner's window.
+    void ShowScript(const QStringList &script, TForm *AOwner);
 
 public Q_SLOTS:
     // Close icon: the overlay goes back to its parking place; the script stays.

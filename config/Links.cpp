@@ -1,6 +1,6 @@
-#include "app/Links.h"
+#include "config/Links.h"
 
-#include "app/Settings.h"
+#include "config/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

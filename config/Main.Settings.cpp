@@ -1,4 +1,4 @@
-#include "app/Main.Settings.h"
+#include "config/Main.Settings.h"
 
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>

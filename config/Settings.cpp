@@ -1,6 +1,6 @@
-#include "app/Settings.h"
+#include "config/Settings.h"
 
-#include "app/BuildSettings.h"
+#include "config/BuildSettings.h"
 
 #include <QRegularExpression>
 
