@@ -66,8 +66,11 @@ void TApplication::CreateForms()
         TForm *form = factory();
         FForms.append(form);
         // The first form (the splash) is needed at once; the others are built
-        // in the background while it shows.
+        // in the background while it shows. A window that cannot be built
+        // reports itself and ends the program: nothing more is created.
         form->Load(/*background=*/FMainForm != nullptr);
+        if (FTerminated)
+            break;
         if (!FMainForm)
             FMainForm = form;
         Guard([form] { form->FormCreate(); });
@@ -83,8 +86,9 @@ int TApplication::Run()
     if (FMainForm && !FTerminated)
         FMainForm->Show();
     if (FTerminated)
-        return 0;
-    return qApp->exec();
+        return FExitCode;
+    const int code = qApp->exec();
+    return FExitCode ? FExitCode : code;
 }
 
 void TApplication::SetMainForm(TForm *form)
@@ -171,6 +175,15 @@ void TApplication::Terminate()
     // The loop ends at its next turn, so a handler still on the stack
     // (a command's wait, say) finishes first.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TApplication::FormFailed(const QString &text)
+{
+    if (FExitCode)
+        return; // the first failure is the one reported
+    FExitCode = 1;
+    HandleException(std::runtime_error(text.toStdString()));
+    Terminate();
 }
 
 QString TApplication::ErrorBoxText(const QString &message)

@@ -38,7 +38,9 @@ public:
     // Creates the registered forms in registration order (each one's
     // creation handler runs as it is created); the first becomes main form.
     void CreateForms();
-    // CreateForms(), show the main form, then handle messages until Terminate().
+    // CreateForms(), show the main form, then handle messages until
+    // Terminate(). Returns the program's exit code: 0, or 1 when a window
+    // could not be built.
     int Run();
 
     TForm *MainForm() const { return FMainForm; }
@@ -56,6 +58,10 @@ public:
     void ProcessMessages();
     void Terminate();
     bool Terminated() const { return FTerminated; }
+    // A window could not be built: the error box names it and the program
+    // ends with a non-zero exit code.
+    void FormFailed(const QString &text);
+    int ExitCode() const { return FExitCode; }
     bool CreatingForms() const { return FCreatingForms; }
 
     QQmlEngine *Engine() const { return FEngine; }
@@ -96,6 +102,7 @@ private:
     TForm *FMainForm = nullptr;
     QQmlEngine *FEngine = nullptr;
     bool FTerminated = false;
+    int FExitCode = 0;
     bool FCreatingForms = false;
     bool FRunningCalls = false;
     QMutex FPendingLock;

@@ -11,7 +11,6 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-#include <stdexcept>
 
 class TForm::TIncubator : public QQmlIncubator
 {
@@ -58,9 +57,6 @@ void TForm::Load(bool background)
         return;
     }
     Incubate();
-    if (!background && !FWindow)
-        throw std::runtime_error(("Cannot create window " + FQmlFile + ": " + FComponent->errorString())
-                                     .toStdString());
 }
 
 void TForm::Incubate()
@@ -83,12 +79,20 @@ void TForm::Finish()
     FWindow = qobject_cast<QQuickWindow *>(root);
     if (!FWindow) {
         delete root;
-        QString errors = FComponent->errorString();
+        QStringList errors;
+        if (FComponent->isError())
+            errors << FComponent->errorString().trimmed();
         if (FIncubator) {
             for (const QQmlError &error : FIncubator->errors())
-                errors += error.toString() + QLatin1Char('\n');
+                errors << error.toString();
         }
-        qWarning("Cannot create window %s: %s", qPrintable(FQmlFile), qPrintable(errors));
+        if (errors.isEmpty())
+            errors << QStringLiteral("o arquivo não descreve uma janela");
+        const QString text =
+            QStringLiteral("Não foi possível criar a janela %1: %2").arg(FQmlFile, errors.join(QLatin1Char('\n')));
+        qWarning("%s", qPrintable(text));
+        if (Application)
+            Application->FormFailed(text);
         return;
     }
     QQmlEngine::setObjectOwnership(FWindow, QQmlEngine::CppOwnership);

@@ -16,6 +16,19 @@
 #include <QTcpServer>
 #include <QtTest>
 
+namespace {
+
+// A window whose QML file is chosen by the test.
+QString g_brokenQml;
+class TBrokenForm : public TForm
+{
+public:
+    TBrokenForm() : TForm(g_brokenQml) {}
+};
+TBrokenForm *BrokenForm = nullptr;
+
+} // namespace
+
 class TestShell : public QObject
 {
     Q_OBJECT
@@ -69,6 +82,52 @@ private Q_SLOTS:
         messages.clear();
         qunsetenv("QUILLMAR_HELP_URL");
         qunsetenv("QUILLMAR_SITE_URL");
+    }
+
+    // A window that cannot be built, the first one or one built in the
+    // background, gives the error box naming it, and the program ends with a
+    // non-zero exit code instead of running on without it.
+    void windowThatCannotBeBuilt_data()
+    {
+        QTest::addColumn<QString>("qml");
+        QTest::addColumn<bool>("first");
+        QTest::newRow("missing file, first") << "views/NoSuchWindow.qml" << true;
+        QTest::newRow("missing file, in the background") << "views/NoSuchWindow.qml" << false;
+        QTest::newRow("not a window, first") << "views/Toast.qml" << true;
+        QTest::newRow("not a window, in the background") << "views/Toast.qml" << false;
+    }
+    void windowThatCannotBeBuilt()
+    {
+        QFETCH(QString, qml);
+        QFETCH(bool, first);
+        g_brokenQml = qml;
+        app = std::make_unique<TApplication>();
+        app->SetErrorBoxHandler([this](const QString &t) { errors << t; });
+        if (first) {
+            app->CreateForm(BrokenForm);
+            app->CreateForm(FormMain);
+        } else {
+            app->CreateForm(FormSplash);
+            app->CreateForm(BrokenForm);
+        }
+        // Should the program run on, it is ended from here with 0.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(0); });
+        guard.start(10000);
+        int code = 0;
+        try {
+            code = app->Run();
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        guard.stop();
+        QCOMPARE(code, 1);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(qml), qPrintable(errors.first()));
+        QVERIFY(app->Terminated());
+        if (first)
+            QVERIFY(!FormMain); // nothing after it was created
     }
 
     void formsAreCreatedInOrderAndTheSplashComesFirst()
