@@ -179,8 +179,9 @@ private slots:
         QVERIFY(!THelpsAll::CheckInternet());
     }
 
-    // Peers that never complete an answer: the limits end the wait. The bound
-    // is the outer limit, not a speed target.
+    // Peers that never complete an answer: the response limit ends the wait.
+    // The window is the response limit with room either side for a busy
+    // machine, not a speed target.
     void stalledPeerIsOfflineWithinLimits_data()
     {
         QTest::addColumn<QByteArray>("path");

@@ -9,9 +9,9 @@
 // Online (the default) a loopback server answers the connectivity check and
 // serves the speed-test fixture page, so the splash shows while the hidden
 // browser reads it. --offline points the check at a closed loopback port and
-// stores the fixture's figures directly. Nothing leaves the machine.
-//
-// Parts of the program that are not there yet are skipped with a message.
+// stores the fixture's figures directly. Nothing leaves the machine. A
+// screen that cannot be taken (its window not shown, the grab failing, the
+// window not maximising) is reported and left out.
 
 #include "app/Forms.h"
 #include "config/Main.Settings.h"
@@ -150,48 +150,6 @@ quint16 ClosedLoopbackPort()
     return probe.serverPort(); // closed again when probe goes
 }
 
-// The transient messages and the overlay are reached only where they exist.
-template <class H = THelpsAll>
-bool Discreet(TForm *form, const QString &text)
-{
-    if constexpr (requires { H::DiscreetMenssage(form, text); }) {
-        H::DiscreetMenssage(form, text);
-        return true;
-    } else {
-        return false;
-    }
-}
-
-template <class H = THelpsAll>
-bool Toast(const QString &text)
-{
-    if constexpr (requires { H::ToastMessage(text); }) {
-        H::ToastMessage(text);
-        return true;
-    } else {
-        return false;
-    }
-}
-
-template <class W>
-bool ShowOverlay(W *widgets, TForm *owner)
-{
-    if constexpr (requires { widgets->ShowAvisoCMD(owner); }) {
-        widgets->ShowAvisoCMD(owner);
-        return true;
-    } else {
-        return false;
-    }
-}
-
-// Calls a controller slot by name; false when the controller has none.
-bool Invoke(QObject *controller, const char *slot)
-{
-    if (!controller || controller->metaObject()->indexOfMethod(QByteArray(slot) + "()") < 0)
-        return false;
-    return QMetaObject::invokeMethod(controller, slot);
-}
-
 class TShooter
 {
 public:
@@ -301,68 +259,41 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
     FormMain->BtnTesteVelocidadeClick();
     Wait(2500);
     shooter.Shot(FormMain, QStringLiteral("03-speed-rest"));
-    if (Invoke(FormMain, "SkAniStartClick")) {
-        // Three seconds of the start animation, then the download count-up.
-        Wait(7000);
-        shooter.Shot(FormMain, QStringLiteral("04-speed-counting"));
-        // Let the replay run out so later screens start from rest.
-        WaitFor([] { return FormMain->SkLblTitle() == QLatin1String("Teste de Velocidade"); }, 60000);
-    } else {
-        shooter.Skip(QStringLiteral("04-speed-counting"), QStringLiteral("no start control (SkAniStartClick) yet"));
-    }
+    FormMain->SkAniStartClick();
+    // Three seconds of the start animation, then the download count-up.
+    Wait(7000);
+    shooter.Shot(FormMain, QStringLiteral("04-speed-counting"));
+    // Let the replay run out so later screens start from rest.
+    WaitFor([] { return FormMain->SkLblTitle() == QLatin1String("Teste de Velocidade"); }, 60000);
 
     // Network page: a harmless command with a few seconds of output.
     TNetwork_Settings::SetCommandTable(TCommandTable{{ntPingTest, QStringLiteral("ping -c 5 -i 0.5 127.0.0.1")}});
     FormMain->BtnOutrosTestesClick();
     Wait(500);
-    if (FormMain->metaObject()->indexOfMethod("BtnTestPingClick()") >= 0) {
-        // The click waits for the command while messages keep flowing; the
-        // shot is taken from inside that wait, with the card up.
-        QTimer::singleShot(1800, FormMain, [&shooter] { shooter.Shot(FormMain, QStringLiteral("05-network-processing")); });
-        Invoke(FormMain, "BtnTestPingClick");
-        WaitFor([] { return !FormMain->TimerProcessando.isActive(); }, 10000);
-        Wait(500);
-        shooter.Shot(FormMain, QStringLiteral("06-network-output"));
-    } else {
-        shooter.Skip(QStringLiteral("05-network-processing"), QStringLiteral("no network actions yet"));
-        shooter.Skip(QStringLiteral("06-network-output"), QStringLiteral("no network actions yet"));
-    }
+    // The click waits for the command while messages keep flowing; the shot
+    // is taken from inside that wait, with the card up.
+    QTimer::singleShot(1800, FormMain, [&shooter] { shooter.Shot(FormMain, QStringLiteral("05-network-processing")); });
+    FormMain->BtnTestPingClick();
+    WaitFor([] { return !FormMain->TimerProcessando.isActive(); }, 10000);
+    Wait(500);
+    shooter.Shot(FormMain, QStringLiteral("06-network-output"));
 
     // The overlay of an elevated repair, then the copy toast over it.
-    bool overlay = Invoke(FormMain, "BtnRepararWMIClick");
-    if (!overlay)
-        overlay = ShowOverlay(FormWidgets, FormMain);
-    if (overlay) {
-        Wait(1200);
-        shooter.Shot(FormMain, QStringLiteral("07-overlay"));
-        if (Invoke(FormWidgets, "BtnCopyCodeClick") || Toast(QStringLiteral("Copiado com sucesso!!"))) {
-            Wait(1800);
-            shooter.Shot(FormMain, QStringLiteral("08-toast"));
-        } else {
-            shooter.Skip(QStringLiteral("08-toast"), QStringLiteral("no toast yet"));
-        }
-        Invoke(FormWidgets, "SkSvgCloseClick");
-        Wait(4000);
-    } else {
-        shooter.Skip(QStringLiteral("07-overlay"), QStringLiteral("no overlay yet"));
-        if (Toast(QStringLiteral("Copiado com sucesso!!"))) {
-            Wait(1800);
-            shooter.Shot(FormMain, QStringLiteral("08-toast"));
-            Wait(2500);
-        } else {
-            shooter.Skip(QStringLiteral("08-toast"), QStringLiteral("no toast yet"));
-        }
-    }
+    FormMain->BtnRepararWMIClick();
+    Wait(1200);
+    shooter.Shot(FormMain, QStringLiteral("07-overlay"));
+    FormWidgets->BtnCopyCodeClick();
+    Wait(1800);
+    shooter.Shot(FormMain, QStringLiteral("08-toast"));
+    FormWidgets->SkSvgCloseClick();
+    Wait(4000);
 
     FormMain->BtnHomeClick();
-    if (Discreet(FormMain, QStringLiteral("Sem conexão com Internet!!"))) {
-        // The bar is tallest half-way through its seven seconds.
-        Wait(3300);
-        shooter.Shot(FormMain, QStringLiteral("09-discreet"));
-        Wait(4200);
-    } else {
-        shooter.Skip(QStringLiteral("09-discreet"), QStringLiteral("no discreet message yet"));
-    }
+    THelpsAll::DiscreetMenssage(FormMain, QStringLiteral("Sem conexão com Internet!!"));
+    // The bar is tallest half-way through its seven seconds.
+    Wait(3300);
+    shooter.Shot(FormMain, QStringLiteral("09-discreet"));
+    Wait(4200);
 
     // Keyboard: Tab through the window commands to the menu, with a shot of
     // each focus mark; Space and Enter work the focused control.
