@@ -1,5 +1,10 @@
 #include "config/Main.Settings.h"
 
+#include "platform/RunFolder.h"
+#ifdef Q_OS_WIN
+#include "platform/win32/Win32.h"
+#endif
+
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
 
@@ -8,7 +13,6 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QMessageBox>
 
@@ -31,6 +35,13 @@ std::vector<char *> g_argv;
 
 QString OwnExecutablePath()
 {
+#ifdef Q_OS_WIN
+    // Not argv[0]: started through PATH that names no folder. Wide, so a
+    // path outside the ANSI code page works.
+    const std::wstring module = win32::ExecutablePath();
+    if (!module.empty())
+        return QDir::fromNativeSeparators(QString::fromStdWString(module));
+#endif
 #ifdef Q_OS_LINUX
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     if (!self.isEmpty())
@@ -166,9 +177,18 @@ void TGlobalCEFApp::ConfigureEngine()
     // shaders under the user's cache folder (and software GL needs that cache
     // to start the second window quickly), so the run gets a cache folder of
     // its own that goes with it.
-    FRunCache = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillmar-run-XXXXXX"));
-    if (FRunCache->isValid())
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(FRunCache->path()));
+    // Runs that were killed or crashed left theirs behind.
+    TRunFolder::RemoveStale(QDir::tempPath());
+    FRunCache = std::make_unique<TRunFolder>(QDir::tempPath());
+    if (FRunCache->IsValid()) {
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(FRunCache->Path()));
+#ifdef Q_OS_WIN
+        // There the caches go under %LOCALAPPDATA% whatever XDG says.
+        qputenv("QML_DISK_CACHE_PATH", QFile::encodeName(FRunCache->Path() + QStringLiteral("/qmlcache")));
+        if (!qEnvironmentVariableIsSet("QT_DISABLE_SHADER_DISK_CACHE"))
+            qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
+#endif
+    }
 }
 
 bool TGlobalCEFApp::StartMainProcess()

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-class QTemporaryDir;
+class TRunFolder;
 
 // The browser engine object: checks the engine's files, recognises a start as
 // the engine's own sub-process, and sets the engine's switches before the UI
@@ -54,7 +54,7 @@ private:
     int FSubProcessExitCode = 0;
     bool FRanSubProcess = false;
     bool FSandboxEnabled = true;
-    std::unique_ptr<QTemporaryDir> FRunCache;
+    std::unique_ptr<TRunFolder> FRunCache;
 };
 
 extern TGlobalCEFApp *GlobalCEFApp;

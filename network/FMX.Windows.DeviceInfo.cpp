@@ -72,7 +72,11 @@ TWindowsInfoProvider::TOSVersion TWindowsInfoProvider::ApplyRegistry(TOSVersion 
 QString TWindowsInfoProvider::WindowsName(const TOSVersion &v)
 {
     const bool ws = v.Workstation;
-    switch (v.Major * 100 + v.Minor) {
+    // Registry values are any 32-bit number: the key is computed wide enough
+    // that no pair overflows, and a minor version of 100 or more (or below
+    // 0) matches no row instead of passing for another version.
+    const qint64 key = v.Minor >= 0 && v.Minor < 100 ? qint64(v.Major) * 100 + v.Minor : -1;
+    switch (key) {
     case 500:
         return QStringLiteral("Windows 2000");
     case 501:

@@ -77,10 +77,10 @@ void TNetwork_Settings::ExecuteCommandCMD(const QString &ACommand)
     FlushOutput();
     if (result != 0)
         FMemo->Append(QString());
-    else if (runner->ExitCode() == 0 && !runner->Crashed())
+    else if (runner->Status().Success())
         FMemo->Append(QStringLiteral("Success!"));
     else
-        FMemo->Append(QStringLiteral("Failed! (exit code %1)").arg(runner->ExitCode()));
+        FMemo->Append(runner->FailureText());
 }
 
 void TNetwork_Settings::ProcessOutputHandler(QObject *Sender, const QString &AOutput)

@@ -73,7 +73,8 @@ public:
     // Makes a fresh runner in FProcess (the caller releases the old one).
     static void Create();
     // Runs ACommand with a 5 s wait, then closes the output with "Success!",
-    // "Failed! (exit code N)" or, when the command still runs, an empty line.
+    // "Failed! (exit code N)", "Failed! (signal N)" or, when the command
+    // still runs, an empty line.
     // Throws ERunProcessError when the command cannot be started.
     static void ExecuteCommandCMD(const QString &ACommand);
     static void ProcessOutputHandler(QObject *Sender, const QString &AOutput);

@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/Form.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -34,10 +35,13 @@ TApplication::TApplication()
     FEngine = new QQmlEngine(this);
     FEngine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     Application = this;
+    // Ended from outside, the program ends as its close icon ends it.
+    InstallTerminationSignals([this] { Terminate(); });
 }
 
 TApplication::~TApplication()
 {
+    RemoveTerminationSignals();
     // Release threads still waiting in Synchronize(); their work never runs.
     {
         QMutexLocker lock(&FPendingLock);
@@ -172,8 +176,9 @@ void TApplication::Terminate()
         return;
     FTerminated = true;
     Q_EMIT terminating();
-    // The loop ends at its next turn, so a handler still on the stack
-    // (a command's wait, say) finishes first.
+    // Posted, so the caller returns first; once it runs, the quit leaves
+    // every event loop, a command's 5 s wait included, and the program ends
+    // at once instead of after the wait.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 

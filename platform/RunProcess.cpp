@@ -2,9 +2,16 @@
 
 #include "platform/DebugOutput.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -13,7 +20,114 @@ namespace {
 // The receiver's own work on the stretch's lines (outputDelivered) comes on
 // top, so this is well under a frame.
 constexpr qint64 DrainBudgetMs = 8;
-constexpr qint64 PieceSize = 4096;
+constexpr qsizetype PieceSize = 16 * 1024;
+// Output read ahead of the UI thread; past this the reader waits, and so in
+// the end does the command.
+constexpr size_t MaxBuffered = 1024 * 1024;
+// At program end a tree gets this long to go on its own before it is forced.
+constexpr auto ExitGrace = std::chrono::milliseconds(100);
+
+} // namespace
+
+// What the runner shares with its two threads and, once the runner is gone,
+// with the thread that ends the tree. Everything below Tree is guarded by Lock.
+struct TRunProcess::TShared
+{
+    std::unique_ptr<TProcessTree> Tree;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::string Buffer;
+    bool ReaderDone = false;
+    bool Exited = false;
+    TExitStatus Status;
+    bool Released = false;
+    bool KillSent = false;
+    bool Reaped = false;
+    TRunProcess *Owner = nullptr;
+    bool NotifyPosted = false;
+
+    // Tells the runner, once per batch, that there is something to take.
+    void Notify()
+    {
+        if (!Owner || NotifyPosted)
+            return;
+        NotifyPosted = true;
+        TRunProcess *owner = Owner;
+        QMetaObject::invokeMethod(owner, [owner] { owner->OnActivity(); }, Qt::QueuedConnection);
+    }
+    bool Finished() const { return Reaped || (Exited && ReaderDone); }
+};
+
+namespace {
+
+std::mutex g_treesLock;
+std::vector<std::weak_ptr<TRunProcess::TShared>> g_trees;
+
+void Register(const std::shared_ptr<TRunProcess::TShared> &shared)
+{
+    static bool hooked = false;
+    std::lock_guard lock(g_treesLock);
+    if (!hooked && QCoreApplication::instance()) {
+        hooked = true;
+        qAddPostRoutine(&TRunProcess::EndAllTrees);
+    }
+    std::erase_if(g_trees, [](const auto &w) { return w.expired(); });
+    g_trees.push_back(shared);
+}
+
+void ReadOutput(std::shared_ptr<TRunProcess::TShared> s)
+{
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+        const std::ptrdiff_t n = s->Tree->Read(chunk.data(), chunk.size());
+        if (n <= 0)
+            break;
+        std::unique_lock lock(s->Lock);
+        s->Changed.wait(lock, [&] { return s->Buffer.size() < MaxBuffered || s->Released; });
+        // Once the runner is gone the output is still read, so no writer
+        // blocks on a full pipe while it is being ended.
+        if (s->Released)
+            continue;
+        s->Buffer.append(chunk.data(), size_t(n));
+        s->Notify();
+    }
+    std::lock_guard lock(s->Lock);
+    s->ReaderDone = true;
+    s->Notify();
+    s->Changed.notify_all();
+}
+
+void WaitForExit(std::shared_ptr<TRunProcess::TShared> s)
+{
+    const TExitStatus status = s->Tree->WaitExit();
+    std::unique_lock lock(s->Lock);
+    s->Exited = true;
+    s->Status = status;
+    s->Notify();
+    s->Changed.notify_all();
+    // The exited process keeps its group's id ours until it is reaped, so
+    // it is reaped only once nothing of the group is left to signal.
+    s->Changed.wait(lock, [&] { return s->ReaderDone || s->KillSent; });
+    s->Tree->Reap();
+    s->Reaped = true;
+    s->Changed.notify_all();
+}
+
+// The runner is gone while its tree still runs and has been asked to end:
+// force it after the grace.
+void EndTree(std::shared_ptr<TRunProcess::TShared> s)
+{
+    std::unique_lock lock(s->Lock);
+    s->Changed.wait_for(lock, std::chrono::milliseconds(TRunProcess::EndGraceMs), [&] { return s->Finished(); });
+    if (!s->Reaped)
+        s->Tree->Kill();
+    s->KillSent = true;
+    s->Changed.notify_all();
+    // A writer outside the group (or one this user may not signal) must not
+    // keep the reader waiting for ever.
+    if (!s->Changed.wait_for(lock, std::chrono::milliseconds(TRunProcess::EndGraceMs), [&] { return s->ReaderDone; }))
+        s->Tree->CancelRead();
+}
 
 } // namespace
 
@@ -31,14 +145,63 @@ TRunProcess::~TRunProcess()
     *FAlive = false;
     if (FWaitLoop)
         FWaitLoop->quit();
-    if (FProcess) {
-        FProcess->disconnect(this);
-        if (FProcess->state() != QProcess::NotRunning) {
-            FProcess->kill();
-            FProcess->waitForFinished(5000);
-        }
-        delete FProcess;
+    if (FShared)
+        Release(FShared);
+}
+
+void TRunProcess::Release(const std::shared_ptr<TShared> &shared)
+{
+    std::lock_guard lock(shared->Lock);
+    shared->Owner = nullptr;
+    shared->Released = true;
+    shared->Changed.notify_all();
+    if (!shared->Reaped && !shared->KillSent) {
+        // Asking costs nothing; waiting for the answer is the thread's job.
+        shared->Tree->Terminate();
+        std::thread(EndTree, shared).detach();
     }
+}
+
+void TRunProcess::EndAllTrees()
+{
+    std::vector<std::shared_ptr<TShared>> trees;
+    {
+        std::lock_guard lock(g_treesLock);
+        for (const auto &w : g_trees)
+            if (auto s = w.lock())
+                trees.push_back(std::move(s));
+        g_trees.clear();
+    }
+    for (const auto &s : trees) {
+        std::lock_guard lock(s->Lock);
+        s->Owner = nullptr;
+        s->Released = true;
+        if (!s->Reaped)
+            s->Tree->Terminate();
+        s->Changed.notify_all();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + ExitGrace;
+    for (const auto &s : trees) {
+        std::unique_lock lock(s->Lock);
+        s->Changed.wait_until(lock, deadline, [&] { return s->Finished(); });
+        if (!s->Reaped)
+            s->Tree->Kill();
+        s->KillSent = true;
+        s->Changed.notify_all();
+    }
+}
+
+QString TRunProcess::StartErrorText(const QString &program, const TStartError &error)
+{
+    return QStringLiteral("Não foi possível iniciar \"%1\": erro do sistema %2, %3")
+        .arg(program)
+        .arg(error.Code)
+        .arg(QString::fromStdString(error.Text).trimmed());
+}
+
+QString TRunProcess::FailureText() const
+{
+    return QString::fromStdString(::FailureText(FStatus));
 }
 
 void TRunProcess::Start()
@@ -46,28 +209,17 @@ void TRunProcess::Start()
     if (FShowCommandInLog)
         DebugOutputLine(QStringLiteral("DEBUG: Executing: ") + FCommandLine);
 
-    auto *process = new QProcess();
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setInputChannelMode(QProcess::ManagedInputChannel);
-    PrepareStart(*process, FCommandLine);
-
-    process->start(QIODevice::ReadWrite);
-    if (!process->waitForStarted(-1)) {
-        const QString reason = process->errorString();
-        delete process;
-        throw ERunProcessError(reason);
-    }
-
-    FProcess = process;
+    std::unique_ptr<TProcessTree> tree = StartTree(FCommandLine);
+    auto shared = std::make_shared<TShared>();
+    FProcessId = tree->Id();
+    shared->Tree = std::move(tree);
+    shared->Owner = this;
+    FShared = shared;
     FStarted = true;
     FRunning = true;
-    FProcessId = process->processId();
-    connect(process, &QProcess::readyReadStandardOutput, this, &TRunProcess::Drain);
-    connect(process, &QProcess::finished, this, &TRunProcess::OnFinished);
-    // Output or the exit may already be waiting.
-    ScheduleDrain();
-    if (process->state() == QProcess::NotRunning)
-        OnFinished(process->exitCode(), process->exitStatus());
+    Register(shared);
+    std::thread(ReadOutput, shared).detach();
+    std::thread(WaitForExit, shared).detach();
 }
 
 int TRunProcess::RunAndWait(quint32 ATimeout)
@@ -107,25 +259,43 @@ void TRunProcess::ScheduleDrain()
     });
 }
 
-void TRunProcess::OnFinished(int exitCode, QProcess::ExitStatus status)
+void TRunProcess::OnActivity()
 {
-    if (FExited)
-        return;
-    FExited = true;
-    FExitCode = exitCode;
-    FCrashed = status == QProcess::CrashExit;
+    {
+        std::lock_guard lock(FShared->Lock);
+        FShared->NotifyPosted = false;
+    }
     Drain();
+}
+
+bool TRunProcess::TakeOutput(QByteArray &piece)
+{
+    std::lock_guard lock(FShared->Lock);
+    if (FShared->Exited && !FExited) {
+        FExited = true;
+        FStatus = FShared->Status;
+    }
+    if (FShared->Buffer.empty()) {
+        FOutputClosed = FShared->ReaderDone;
+        return false;
+    }
+    const size_t size = std::min(FShared->Buffer.size(), size_t(PieceSize));
+    piece = QByteArray(FShared->Buffer.data(), qsizetype(size));
+    FShared->Buffer.erase(0, size);
+    FShared->Changed.notify_all();
+    return true;
 }
 
 void TRunProcess::Drain()
 {
-    if (FDraining || FEnded || !FProcess)
+    if (FDraining || FEnded || !FShared)
         return;
     FDraining = true;
     const std::shared_ptr<bool> alive = FAlive;
     QElapsedTimer clock;
     clock.start();
     int delivered = 0;
+    QByteArray piece;
     for (;;) {
         if (!FPendingLines.empty()) {
             const QString line = std::move(FPendingLines.front());
@@ -136,13 +306,12 @@ void TRunProcess::Drain()
                     return;
                 ++delivered;
             }
-        } else if (FProcess->bytesAvailable() > 0) {
-            const QByteArray piece = FProcess->read(PieceSize);
+        } else if (TakeOutput(piece)) {
             QStringList lines;
             FAssembler.Feed(piece, lines);
             for (QString &l : lines)
                 FPendingLines.push_back(std::move(l));
-        } else if (FExited && !FAssemblerFinished) {
+        } else if (FOutputClosed && FExited && !FAssemblerFinished) {
             FAssemblerFinished = true;
             QStringList lines;
             FAssembler.Finish(lines);
@@ -162,7 +331,7 @@ void TRunProcess::Drain()
     FDraining = false;
     if (!EndStretch(delivered))
         return;
-    if (FExited && FAssemblerFinished && FPendingLines.empty() && !FEnded) {
+    if (FOutputClosed && FExited && FAssemblerFinished && FPendingLines.empty() && !FEnded) {
         FEnded = true;
         FRunning = false;
         emit ended();

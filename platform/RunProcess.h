@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/LineAssembler.h"
+#include "platform/ProcessTree.h"
 
 #include <QObject>
-#include <QProcess>
 #include <QString>
 
 #include <deque>
@@ -26,12 +26,21 @@ public:
 // non-empty output line to OnProcessOutput on the UI thread, in order.
 // Standard input is a pipe that stays open and is never written.
 //
+// Two background threads per command: one reads the output until every
+// writer has closed the pipe (background children of the command included),
+// one waits for the command's exit. The UI thread only takes what they hand
+// over, so it never blocks on the command.
+//
 // A runner is used for one command. Destroying it while the command runs ends
-// the command; nothing of it is delivered afterwards.
+// the command's whole process tree (asked first, forced after a short grace,
+// without waiting on the UI thread); nothing of it is delivered afterwards.
+// Trees still ending when the program ends are ended before it exits.
 class TRunProcess : public QObject
 {
     Q_OBJECT
 public:
+    // State shared with the runner's threads (internal).
+    struct TShared;
     using TProcessOutputEvent = std::function<void(QObject *Sender, const QString &Output)>;
 
     explicit TRunProcess(QObject *parent = nullptr);
@@ -51,13 +60,25 @@ public:
     // cannot be started.
     int RunAndWait(quint32 ATimeout);
 
-    // From the start until the process has exited and all of its output has
-    // been delivered.
+    // From the start until the process has exited, every writer has closed
+    // the output and all of it has been delivered.
     bool IsRunning() const { return FRunning; }
     // Valid once the run has ended.
     bool Ended() const { return FEnded; }
-    int ExitCode() const { return FExitCode; }
-    bool Crashed() const { return FCrashed; }
+    const TExitStatus &Status() const { return FStatus; }
+    int ExitCode() const { return int(FStatus.Code); }
+    // Ended by a signal (Linux) or with a crash status (Windows).
+    bool Crashed() const { return FStatus.Signalled || FStatus.Code >= 0x80000000u; }
+    // "Failed! (exit code N)" / "Failed! (signal N)" for the ended run.
+    QString FailureText() const;
+
+    // How long an ended command's tree has between the request to end and
+    // being forced to.
+    static constexpr int EndGraceMs = 500;
+    // Ends every command tree still running or ending, waiting a moment for
+    // them to go on their own first. Runs by itself when the application
+    // object goes; callable earlier.
+    static void EndAllTrees();
     // The started process (0 before the start).
     qint64 ProcessId() const { return FProcessId; }
 
@@ -71,33 +92,37 @@ Q_SIGNALS:
 
 private:
     void Start();
+    void OnActivity();
+    bool TakeOutput(QByteArray &piece);
     void Drain();
     // Ends a stretch of Drain(); false when the runner is gone.
     bool EndStretch(int delivered);
     void ScheduleDrain();
-    void OnFinished(int exitCode, QProcess::ExitStatus status);
+    static void Release(const std::shared_ptr<TShared> &shared);
 
-    // Platform parts: how the command line reaches process creation, and how
-    // output bytes become text.
-    static void PrepareStart(QProcess &process, const QString &commandLine);
+    // Platform parts: how the command line reaches process creation (throws
+    // ERunProcessError), and how output bytes become text.
+    static std::unique_ptr<TProcessTree> StartTree(const QString &commandLine);
     static TLineAssembler MakeAssembler();
+    // The error box text for a command that could not start.
+    static QString StartErrorText(const QString &program, const TStartError &error);
 
     QString FCommandLine;
     bool FShowCommandInLog = false;
     TProcessOutputEvent FOnProcessOutput;
 
-    QProcess *FProcess = nullptr;
+    std::shared_ptr<TShared> FShared;
     TLineAssembler FAssembler;
     std::deque<QString> FPendingLines;
     bool FStarted = false;
     bool FRunning = false;
     bool FExited = false;
+    bool FOutputClosed = false;
     bool FEnded = false;
     bool FAssemblerFinished = false;
     bool FDraining = false;
     bool FDrainScheduled = false;
-    bool FCrashed = false;
-    int FExitCode = -1;
+    TExitStatus FStatus;
     qint64 FProcessId = 0;
     QEventLoop *FWaitLoop = nullptr;
     std::shared_ptr<bool> FAlive;

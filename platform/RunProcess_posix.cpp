@@ -1,15 +1,19 @@
 #include "platform/RunProcess.h"
 
-void TRunProcess::PrepareStart(QProcess &process, const QString &commandLine)
+#include <QProcess>
+
+std::unique_ptr<TProcessTree> TRunProcess::StartTree(const QString &commandLine)
 {
     // No shell: the line is split into the program and its arguments.
-    QStringList parts = QProcess::splitCommand(commandLine);
-    if (parts.isEmpty()) {
-        process.setProgram(QString());
-        return;
-    }
-    process.setProgram(parts.takeFirst());
-    process.setArguments(parts);
+    const QStringList parts = QProcess::splitCommand(commandLine);
+    std::vector<std::string> argv;
+    for (const QString &part : parts)
+        argv.push_back(part.toLocal8Bit().toStdString());
+    TStartError error;
+    std::unique_ptr<TProcessTree> tree = TProcessTree::Start(argv, error);
+    if (!tree)
+        throw ERunProcessError(StartErrorText(parts.value(0), error));
+    return tree;
 }
 
 TLineAssembler TRunProcess::MakeAssembler()

@@ -1,5 +1,6 @@
 // The network catalogue as data: command tables, elevated scripts, and the
 // machine identity's pure parts (version naming, name limits, os-release).
+#include "config/Settings.h"
 #include "network/FMX.Windows.DeviceInfo.h"
 #include "network/Network.Settings.h"
 
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void commandTables_data();
     void commandTables();
     void defaultTableFollowsTargetHost();
+    void plainHostName_data();
+    void plainHostName();
     void commandTableSeam();
     void scripts_data();
     void scripts();
@@ -120,6 +123,38 @@ void TstCatalogue::defaultTableFollowsTargetHost()
         qputenv("QUILLMAR_TARGET_HOST", saved);
     else
         qunsetenv("QUILLMAR_TARGET_HOST");
+}
+
+void TstCatalogue::plainHostName_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("default") << "amazon.com" << true;
+    QTest::newRow("address") << "127.0.0.1" << true;
+    QTest::newRow("hyphen inside") << "my-host.example.org" << true;
+    QTest::newRow("single label") << "localhost" << true;
+    QTest::newRow("label of 63") << QString(63, QLatin1Char('a')) + ".com" << true;
+    QTest::newRow("label of 64") << QString(64, QLatin1Char('a')) + ".com" << false;
+    QTest::newRow("final line feed") << "amazon.com\n" << false;
+    QTest::newRow("line feed in a label") << "amazon\n.com" << false;
+    QTest::newRow("final carriage return") << "amazon.com\r" << false;
+    QTest::newRow("leading line feed") << "\namazon.com" << false;
+    QTest::newRow("option") << "-f" << false;
+    QTest::newRow("second argument") << "a.com -t 1" << false;
+    QTest::newRow("leading hyphen") << "-a.com" << false;
+    QTest::newRow("trailing hyphen") << "a-.com" << false;
+    QTest::newRow("empty label") << "a..com" << false;
+    QTest::newRow("trailing dot") << "amazon.com." << false;
+    QTest::newRow("shell") << "a.com;reboot" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("too long") << QString(254, QLatin1Char('a')) << false;
+}
+
+void TstCatalogue::plainHostName()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, plain);
+    QCOMPARE(Settings::IsPlainHostName(host), plain);
 }
 
 void TstCatalogue::commandTableSeam()
@@ -316,6 +351,11 @@ void TstCatalogue::windowsName_data()
     QTest::newRow("6.4") << V(6, 4, 9800, true) << "Windows";
     QTest::newRow("10.1") << V(10, 1, 22000, true) << "Windows";
     QTest::newRow("11.0") << V(11, 0, 30000, true) << "Windows";
+    // Hostile registry values: no overflow, no alias of another version.
+    QTest::newRow("major 0x80000000") << V(int(0x80000000u), 0, 22631, true) << "Windows";
+    QTest::newRow("major 0x7FFFFFFF") << V(0x7FFFFFFF, 0x7FFFFFFF, 22631, true) << "Windows";
+    QTest::newRow("9.100 is not 10.0") << V(9, 100, 19045, true) << "Windows";
+    QTest::newRow("10.-1 is not 9.99") << V(10, -1, 19045, true) << "Windows";
 }
 
 void TstCatalogue::windowsName()
@@ -364,6 +404,8 @@ void TstCatalogue::registryRefinement_data()
                                      << "Windows 10";
     QTest::newRow("nothing in the registry") << R(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt)
                                              << 6 << 2 << 9200 << "Windows 8";
+    QTest::newRow("major dword 0x80000000") << R(0x80000000u, 0, std::nullopt, QStringLiteral("22631"), std::nullopt)
+                                            << int(0x80000000u) << 0 << 22631 << "Windows";
 }
 
 void TstCatalogue::registryRefinement()

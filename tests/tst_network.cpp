@@ -557,7 +557,7 @@ void TstNetwork::stillRunningAfterTheWait()
     const qint64 pid = TNetwork_Settings::FProcess->ProcessId();
     QVERIFY(ProcessExists(pid));
     FormMain->BtnDataNetworkClick();
-    QVERIFY(!ProcessExists(pid));
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(pid), 5000);
     QCOMPARE(Panel(), (QStringList{"ntComputerInfo", "Success!"}));
     QVERIFY(messages.isEmpty());
 }
@@ -609,7 +609,7 @@ void TstNetwork::secondActionInsideTheWaitEndsTheFirst()
     QVERIFY(clock.elapsed() < 4500);
     QCOMPARE(panelBefore, QStringList{"outer"});
     QVERIFY(outerPid > 0);
-    QVERIFY(!ProcessExists(outerPid));
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(outerPid), 5000);
     // The outer wait adds nothing to the new action's panel.
     QCOMPARE(Panel(), (QStringList{"ntComputerInfo", "Success!"}));
     QTest::qWait(300);

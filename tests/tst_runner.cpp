@@ -4,12 +4,17 @@
 #include "platform/LineAssembler.h"
 #include "platform/RunProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QPointer>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QtTest>
+
+#include <cstdio>
+#include <cstring>
 
 #ifndef _WIN32
 #include <cerrno>
@@ -67,6 +72,16 @@ private Q_SLOTS:
     void waitHandlesEventsWithoutSpinning();
     void commandNotStartable_data();
     void commandNotStartable();
+    void failedStartsLeakNothing();
+    void backgroundWriterReadToTheEnd();
+    void endedBySignal_data();
+    void endedBySignal();
+    void failureText_data();
+    void failureText();
+    void destroyEndsTheWholeTree();
+    void unkillableChildNeverBlocks();
+    void treesEndedWhenTheProgramEnds();
+    void parentDeathEndsTheCommand();
     void runnerRunsOneCommand();
     void destroyWhileRunningEndsCommand();
     void destroyFromInsideWait();
@@ -270,7 +285,7 @@ void TstRunner::timeoutLeavesCommandRunning()
     QCOMPARE(runner.RunAndWait(300), 1);
     QVERIFY2(clock.elapsed() >= 300, "the limit is a minimum");
     QVERIFY(runner.IsRunning());
-    QVERIFY(ProcessExists(runner.ProcessId()) || QSysInfo::productType() == QLatin1String("windows"));
+    QVERIFY(ProcessExists(runner.ProcessId()));
     QTRY_COMPARE_WITH_TIMEOUT(c.lines, QStringList{"early"}, 5000);
 
     // The command goes on and its later lines still arrive.
@@ -322,14 +337,25 @@ void TstRunner::waitHandlesEventsWithoutSpinning()
 void TstRunner::commandNotStartable_data()
 {
     QTest::addColumn<QString>("commandLine");
-    QTest::newRow("missing path") << QStringLiteral("/nonexistent/dir/quillmar-no-such-program --x");
-    QTest::newRow("missing program") << QStringLiteral("quillmar-no-such-program-42 -a");
-    QTest::newRow("empty") << QString();
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing path") << QStringLiteral("/nonexistent/dir/quillmar-no-such-program --x")
+                                  << QStringLiteral("/nonexistent/dir/quillmar-no-such-program") << 2;
+    QTest::newRow("missing program") << QStringLiteral("quillmar-no-such-program-42 -a")
+                                     << QStringLiteral("quillmar-no-such-program-42") << 2;
+    QTest::newRow("empty") << QString() << QString() << 2;
+#ifndef Q_OS_WIN
+    QTest::newRow("not executable") << QStringLiteral(QUILLMAR_TEST_FIXTURES_DIR "/../tst_runner.cpp")
+                                    << QStringLiteral(QUILLMAR_TEST_FIXTURES_DIR "/../tst_runner.cpp") << 13;
+    QTest::newRow("a folder") << QStringLiteral("/tmp") << QStringLiteral("/tmp") << 13;
+#endif
 }
 
 void TstRunner::commandNotStartable()
 {
     QFETCH(QString, commandLine);
+    QFETCH(QString, program);
+    QFETCH(int, code);
     TRunProcess runner;
     TCollector c;
     c.Attach(&runner);
@@ -341,10 +367,201 @@ void TstRunner::commandNotStartable()
     } catch (const ERunProcessError &e) {
         message = e.Message();
     }
-    QVERIFY(!message.trimmed().isEmpty());
+    // The program's name, the system's error code and its text.
+    QVERIFY2(message.contains(QLatin1Char('"') + program + QLatin1Char('"')), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral(" %1,").arg(code)), qPrintable(message));
+#ifndef Q_OS_WIN
+    QVERIFY2(message.endsWith(QString::fromLocal8Bit(std::strerror(code))), qPrintable(message));
+#endif
     QVERIFY(!runner.IsRunning());
     QCoreApplication::processEvents();
     QCOMPARE(c.lines, QStringList());
+}
+
+void TstRunner::failedStartsLeakNothing()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("counts /proc/self/fd");
+#else
+    auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    // One start first, so whatever is made once per process exists already.
+    for (const QString &line : {QStringLiteral("quillmar-no-such-program-42"), QStringLiteral("/tmp")}) {
+        TRunProcess first;
+        first.SetCommandLine(line);
+        QVERIFY_THROWS_EXCEPTION(ERunProcessError, first.RunAndWait(1000));
+    }
+    const qsizetype before = openDescriptors();
+    for (int i = 0; i < 200; ++i) {
+        TRunProcess runner;
+        runner.SetCommandLine(i % 2 ? QStringLiteral("quillmar-no-such-program-42 -n 1") : QStringLiteral("/tmp"));
+        QVERIFY_THROWS_EXCEPTION(ERunProcessError, runner.RunAndWait(1000));
+    }
+    QCOMPARE(openDescriptors(), before);
+#endif
+}
+
+void TstRunner::backgroundWriterReadToTheEnd()
+{
+#ifdef Q_OS_WIN
+    QSKIP("uses sh");
+#endif
+    // The command itself ends at once; a child it left behind still writes.
+    TRunProcess runner;
+    TCollector c;
+    c.Attach(&runner);
+    runner.SetCommandLine(QStringLiteral("sh -c \"(sleep 0.4; echo late) & echo early\""));
+    QCOMPARE(runner.RunAndWait(10000), 0);
+    QCOMPARE(c.lines, (QStringList{"early", "late"}));
+    QVERIFY2(!c.notRunningAtDelivery, "IsRunning must stay true until every writer has closed the output");
+    QVERIFY(runner.Status().Success());
+}
+
+void TstRunner::endedBySignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("KILL") << 9;
+    QTest::newRow("TERM") << 15;
+    QTest::newRow("SEGV") << 11;
+}
+
+void TstRunner::endedBySignal()
+{
+#ifdef Q_OS_WIN
+    QSKIP("POSIX signals");
+#endif
+    QFETCH(int, signal);
+    TRunProcess runner;
+    runner.SetCommandLine(Emit({"--line", "before", "--raise", QString::number(signal)}));
+    QCOMPARE(runner.RunAndWait(10000), 0);
+    QVERIFY(runner.Crashed());
+    QVERIFY(runner.Status().Signalled);
+    QCOMPARE(runner.Status().Signal, signal);
+    QCOMPARE(runner.FailureText(), QStringLiteral("Failed! (signal %1)").arg(signal));
+}
+
+void TstRunner::failureText_data()
+{
+    QTest::addColumn<bool>("signalled");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<quint32>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("exit 1") << false << 0 << quint32(1) << "Failed! (exit code 1)";
+    QTest::newRow("exit 255") << false << 0 << quint32(255) << "Failed! (exit code 255)";
+    QTest::newRow("largest decimal") << false << 0 << quint32(0x7FFFFFFF) << "Failed! (exit code 2147483647)";
+    QTest::newRow("first hex") << false << 0 << quint32(0x80000000) << "Failed! (exit code 0x80000000)";
+    QTest::newRow("access violation") << false << 0 << quint32(0xC0000005) << "Failed! (exit code 0xC0000005)";
+    QTest::newRow("ctrl-c") << false << 0 << quint32(0xC000013A) << "Failed! (exit code 0xC000013A)";
+    QTest::newRow("signal 9") << true << 9 << quint32(0) << "Failed! (signal 9)";
+}
+
+void TstRunner::failureText()
+{
+    QFETCH(bool, signalled);
+    QFETCH(int, signal);
+    QFETCH(quint32, code);
+    QFETCH(QString, text);
+    TExitStatus status;
+    status.Signalled = signalled;
+    status.Signal = signal;
+    status.Code = code;
+    QCOMPARE(QString::fromStdString(FailureText(status)), text);
+    QVERIFY(!status.Success());
+}
+
+void TstRunner::destroyEndsTheWholeTree()
+{
+#ifdef Q_OS_WIN
+    QSKIP("uses sh");
+#endif
+    // The command's own child must end with it; it holds the output open.
+    auto *runner = new TRunProcess;
+    TCollector c;
+    c.Attach(runner);
+    runner->SetCommandLine(QStringLiteral("sh -c \"sleep 60 & echo $!; wait\""));
+    QCOMPARE(runner->RunAndWait(300), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(c.lines.size(), 1, 5000);
+    const qint64 child = runner->ProcessId();
+    const qint64 grandchild = c.lines.first().toLongLong();
+    QVERIFY(grandchild > 0);
+    QVERIFY(ProcessExists(grandchild));
+    delete runner;
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(child) && !ProcessExists(grandchild), 5000);
+}
+
+void TstRunner::unkillableChildNeverBlocks()
+{
+#ifdef Q_OS_WIN
+    QSKIP("POSIX signals");
+#endif
+    // The command ignores the request to end; only the forced end stops it.
+    auto *runner = new TRunProcess;
+    TCollector c;
+    c.Attach(runner);
+    runner->SetCommandLine(Emit({"--ignore-term", "1", "--line", "ready", "--sleep-ms", "60000"}));
+    QCOMPARE(runner->RunAndWait(200), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(c.lines, QStringList{"ready"}, 5000);
+    const qint64 pid = runner->ProcessId();
+
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    int ticks = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    connect(&beat, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.restart());
+        ++ticks;
+    });
+    beat.start(10);
+    gap.start();
+    delete runner;
+    // The destructor did not wait for the end it asked for.
+    QVERIFY(ProcessExists(pid));
+    const int ticksAtDelete = ticks;
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(pid), 5000);
+    beat.stop();
+    // The UI thread kept answering all the while the command resisted.
+    QVERIFY2(ticks - ticksAtDelete >= 10, qPrintable(QStringLiteral("%1 ticks").arg(ticks - ticksAtDelete)));
+    qInfo("longest pause of the UI thread while the command was ended: %lld ms", longest);
+}
+
+void TstRunner::treesEndedWhenTheProgramEnds()
+{
+#ifdef Q_OS_WIN
+    QSKIP("POSIX signals");
+#endif
+    // What the program does last: trees still running or still being ended
+    // are forced to end before it exits.
+    auto *stubborn = new TRunProcess;
+    stubborn->SetCommandLine(Emit({"--ignore-term", "1", "--sleep-ms", "60000"}));
+    QCOMPARE(stubborn->RunAndWait(100), 1);
+    const qint64 released = stubborn->ProcessId();
+    delete stubborn;
+
+    TRunProcess running;
+    running.SetCommandLine(Emit({"--ignore-term", "1", "--sleep-ms", "60000"}));
+    QCOMPARE(running.RunAndWait(100), 1);
+    const qint64 live = running.ProcessId();
+
+    TRunProcess::EndAllTrees();
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(released) && !ProcessExists(live), 2000);
+}
+
+void TstRunner::parentDeathEndsTheCommand()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("Linux parent-death signal");
+#else
+    // A program killed outright cannot end anything itself.
+    QProcess program;
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run-until-killed")});
+    QVERIFY(program.waitForReadyRead(10000));
+    const qint64 pid = program.readLine().trimmed().toLongLong();
+    QVERIFY(pid > 0);
+    QVERIFY(ProcessExists(pid));
+    ::kill(pid_t(program.processId()), SIGKILL);
+    QVERIFY(program.waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(pid), 5000);
+#endif
 }
 
 void TstRunner::runnerRunsOneCommand()
@@ -366,7 +583,7 @@ void TstRunner::destroyWhileRunningEndsCommand()
     QVERIFY(pid > 0);
     QVERIFY(ProcessExists(pid));
     delete runner;
-    QVERIFY(!ProcessExists(pid));
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(pid), 5000);
     // Nothing of the ended command arrives afterwards.
     const QStringList before = c.lines;
     QTest::qWait(600);
@@ -390,7 +607,7 @@ void TstRunner::destroyFromInsideWait()
     QVERIFY(clock.elapsed() < 15000);
     QVERIFY(runner.isNull());
     QVERIFY(pid > 0);
-    QVERIFY(!ProcessExists(pid));
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(pid), 5000);
 }
 
 void TstRunner::destroyFromOutputHandler()
@@ -461,5 +678,20 @@ void TstRunner::floodArrivesWholeAndInOrder()
     QCOMPARE(received, Count);
 }
 
-QTEST_GUILESS_MAIN(TstRunner)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--run-until-killed") == 0) {
+        // A program with a command running, for the test to kill.
+        TRunProcess runner;
+        runner.SetCommandLine(Emit({"--sleep-ms", "60000"}));
+        runner.RunAndWait(1);
+        std::printf("%lld\n", static_cast<long long>(runner.ProcessId()));
+        std::fflush(stdout);
+        return app.exec();
+    }
+    TstRunner test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_runner.moc"

@@ -8,7 +8,11 @@
 
 #include <algorithm>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "platform/win32/Win32.h"
+#else
+#include <QFile>
+
 #include <cerrno>
 #include <csignal>
 #endif
@@ -33,12 +37,21 @@ inline QString Emit(const QStringList &args)
     return parts.join(QLatin1Char(' '));
 }
 
+// True while the process runs; one that has ended but is not yet reaped
+// (a zombie) has ended.
 inline bool ProcessExists(qint64 pid)
 {
 #ifndef _WIN32
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "pid (name) S ...": the state follows the last parenthesis.
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) != "Z";
 #else
-    Q_UNUSED(pid);
-    return false;
+    return pid > 0 && win32::ProcessExists(std::uint32_t(pid));
 #endif
 }

@@ -9,6 +9,8 @@
 //   --probe-stdin MS  write "stdin: open pipe" when standard input is a pipe
 //                     that gives neither data nor end of file within MS ms,
 //                     else "stdin: <what it is>"
+//   --ignore-term 1   ignore SIGTERM from here on (POSIX)
+//   --raise SIG       end by signal SIG (POSIX; elsewhere exit code 128+SIG)
 //   --exit N          exit with code N (default 0) once everything has run
 #include <chrono>
 #include <cstdio>
@@ -17,7 +19,11 @@
 #include <string>
 #include <thread>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <csignal>
 #include <poll.h>
 #include <sys/stat.h>
 #endif
@@ -96,6 +102,11 @@ std::string ProbeStdin(int waitMs)
 
 int main(int argc, char **argv)
 {
+#ifdef _WIN32
+    // The bytes as given: no LF turned into CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     int exitCode = 0;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
@@ -119,7 +130,18 @@ int main(int argc, char **argv)
             Flood(std::atol(value));
         else if (!std::strcmp(arg, "--probe-stdin"))
             Write(stdout, ProbeStdin(std::atoi(value)) + "\n");
-        else if (!std::strcmp(arg, "--exit"))
+        else if (!std::strcmp(arg, "--ignore-term")) {
+#ifndef _WIN32
+            std::signal(SIGTERM, SIG_IGN);
+#endif
+        } else if (!std::strcmp(arg, "--raise")) {
+            std::fflush(nullptr);
+#ifndef _WIN32
+            std::signal(std::atoi(value), SIG_DFL);
+            std::raise(std::atoi(value));
+#endif
+            return 128 + std::atoi(value);
+        } else if (!std::strcmp(arg, "--exit"))
             exitCode = std::atoi(value);
         else {
             std::fprintf(stderr, "emit: unknown argument %s\n", arg);

@@ -1,0 +1,124 @@
+#include "platform/RunFolder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#ifdef Q_OS_WIN
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A folder without a lock is one of an older version, or one whose run is
+// between making it and locking it; only the first kind is old.
+constexpr qint64 UnlockedGraceSecs = 60;
+
+// Takes the run's lock: a descriptor held open (and locked) until the end.
+int TakeLock(const QString &path)
+{
+#ifdef Q_OS_WIN
+    // Opened without delete sharing: nobody can remove it while we hold it.
+    int fd = -1;
+    _wsopen_s(&fd, reinterpret_cast<const wchar_t *>(path.utf16()), _O_CREAT | _O_RDWR | _O_NOINHERIT,
+              _SH_DENYWR, _S_IREAD | _S_IWRITE);
+    return fd;
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+#endif
+}
+
+void DropLock(int fd)
+{
+#ifdef Q_OS_WIN
+    _close(fd);
+#else
+    ::close(fd);
+#endif
+}
+
+// True when no live run holds the lock at `path`; the lock is then gone.
+bool ClaimAbandonedLock(const QString &path)
+{
+#ifdef Q_OS_WIN
+    // Fails while the owner still has it open.
+    return QFile::remove(path);
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+#endif
+}
+
+} // namespace
+
+TRunFolder::TRunFolder(const QString &parent)
+    : FDir(std::make_unique<QTemporaryDir>(QDir(parent).filePath(QLatin1String(Prefix) + QStringLiteral("XXXXXX"))))
+{
+    if (FDir->isValid())
+        FLock = TakeLock(FDir->filePath(QLatin1String(LockName)));
+}
+
+TRunFolder::~TRunFolder()
+{
+    // The lock goes first: on Windows an open file cannot be removed.
+    if (FLock >= 0)
+        DropLock(FLock);
+    FDir.reset();
+}
+
+bool TRunFolder::IsValid() const
+{
+    return FDir->isValid();
+}
+
+QString TRunFolder::Path() const
+{
+    return FDir->path();
+}
+
+int TRunFolder::RemoveStale(const QString &parent)
+{
+    int removed = 0;
+    const QFileInfoList folders = QDir(parent).entryInfoList({QLatin1String(Prefix) + QLatin1Char('*')},
+                                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QFileInfo &folder : folders) {
+        if (folder.isSymLink())
+            continue;
+#ifndef Q_OS_WIN
+        // Another user's run is not ours to judge.
+        if (folder.ownerId() != ::geteuid())
+            continue;
+#endif
+        const QString lock = QDir(folder.filePath()).filePath(QLatin1String(LockName));
+        if (QFileInfo::exists(lock)) {
+            if (!ClaimAbandonedLock(lock))
+                continue;
+        } else if (folder.lastModified().toUTC().secsTo(now) < UnlockedGraceSecs) {
+            continue;
+        }
+        if (QDir(folder.filePath()).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}

@@ -1,0 +1,9 @@
+#include "platform/TerminationSignals.h"
+
+void InstallTerminationSignals(std::function<void()>)
+{
+}
+
+void RemoveTerminationSignals()
+{
+}

@@ -1,0 +1,270 @@
+// How the program ends: closed from its title bar, ended by SIGTERM, SIGINT
+// or SIGHUP, or killed outright, while a command runs. The program runs in a
+// child process started the way the program's entry starts it (engine object,
+// run folder, application object, windows); the test then looks for any
+// process of the command and any run folder left in the temporary folder.
+#include "tools/EmitCommand.h"
+#include "config/Main.Settings.h"
+#include "network/Network.Settings.h"
+#include "platform/Application.h"
+#include "platform/RunFolder.h"
+#include "platform/RunProcess.h"
+#include "views/Main.View.h"
+#include "views/Widgets.View.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+
+#ifndef _WIN32
+#include <csignal>
+#endif
+
+namespace {
+
+constexpr const char *ModeVariable = "QUILLMAR_TST_SHUTDOWN_MODE";
+constexpr const char *CommandVariable = "QUILLMAR_TST_SHUTDOWN_COMMAND";
+
+// The program with the test's command behind "Testes de PING AMAZON".
+// Modes: "run" (press it and keep running), "close" (press it, then close
+// from the title bar inside the command's wait), "start" (start and end at
+// once, nothing pressed).
+int ProgramChild(int argc, char **argv)
+{
+    const QByteArray mode = qgetenv(ModeVariable);
+    TGlobalCEFApp::SetProcessArguments(argc, argv);
+    CreateGlobalCEFApp();
+    int exitCode = 3;
+    if (GlobalCEFApp->StartMainProcess()) {
+        QApplication toolkit(argc, argv);
+        {
+            TApplication app;
+            app.SetErrorBoxHandler([](const QString &t) { std::fprintf(stderr, "error box: %s\n", qPrintable(t)); });
+            app.SetMessageBoxHandler([](const QString &t) { std::fprintf(stderr, "message: %s\n", qPrintable(t)); });
+            std::printf("run %s\n", qgetenv("XDG_CACHE_HOME").constData());
+            std::fflush(stdout);
+            if (mode == "start") {
+                exitCode = 0;
+            } else {
+                TNetwork_Settings::SetCommandTable(TCommandTable{{ntPingTest, qEnvironmentVariable(CommandVariable)}});
+                app.CreateForm(FormMain);
+                app.CreateForm(FormWidgets);
+                app.CreateForms();
+                app.SetMainForm(FormMain);
+                FormMain->Show();
+                QTimer::singleShot(0, [] { FormMain->BtnTestPingClick(); });
+                // Inside the command's 5 s wait.
+                QTimer::singleShot(1000, [mode] {
+                    std::printf("pid %lld\n", static_cast<long long>(TNetwork_Settings::FProcess->ProcessId()));
+                    std::fflush(stdout);
+                    // A moment for the test to see the command's processes.
+                    if (mode == "close")
+                        QTimer::singleShot(1000, [] { FormMain->SkSvgCloseSistemClick(); });
+                });
+                exitCode = qApp->exec();
+            }
+        }
+    }
+    DestroyGlobalCEFApp();
+    return exitCode;
+}
+
+QString ClosedPortUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/generate_204").arg(port);
+}
+
+#ifdef Q_OS_LINUX
+// Every process below `root`, from /proc.
+QList<qint64> Descendants(qint64 root)
+{
+    QMultiHash<qint64, qint64> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.insert(fields[1].toLongLong(), pid);
+    }
+    QList<qint64> found;
+    QList<qint64> queue{root};
+    while (!queue.isEmpty()) {
+        const auto kids = children.values(queue.takeFirst());
+        found += kids;
+        queue += kids;
+    }
+    return found;
+}
+#endif
+
+} // namespace
+
+class TstShutdown : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir temp;
+
+    QStringList RunFolders() const
+    {
+        return QDir(temp.path()).entryList({QLatin1String(TRunFolder::Prefix) + QLatin1Char('*')},
+                                          QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    // Starts the program in `mode`; returns once it has said where its run
+    // folder is (and, unless only starting, which command it runs).
+    bool StartProgram(QProcess &program, const QByteArray &mode, const QString &command, QString *runFolder,
+                      qint64 *commandPid)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(ModeVariable), QString::fromLatin1(mode));
+        env.insert(QString::fromLatin1(CommandVariable), command);
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), ClosedPortUrl());
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QCoreApplication::applicationFilePath(), {});
+        QByteArray out;
+        auto readUntil = [&](const QByteArray &prefix) -> QByteArray {
+            while (!out.contains(prefix) || !out.mid(out.indexOf(prefix)).contains('\n')) {
+                if (!program.waitForReadyRead(20000))
+                    return {};
+                out += program.readAllStandardOutput();
+            }
+            const qsizetype at = out.indexOf(prefix) + prefix.size();
+            return out.mid(at, out.indexOf('\n', at) - at);
+        };
+        *runFolder = QString::fromLocal8Bit(readUntil("run "));
+        if (runFolder->isEmpty())
+            return false;
+        if (commandPid) {
+            *commandPid = readUntil("pid ").toLongLong();
+            if (*commandPid <= 0)
+                return false;
+        }
+        return true;
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void endedWhileACommandRuns_data();
+    void endedWhileACommandRuns();
+    void killedRunCleanedByTheNextStart();
+};
+
+void TstShutdown::initTestCase()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("signals and process trees are checked on Linux; Windows is checked by scripts/windows-check");
+#endif
+    QVERIFY(temp.isValid());
+}
+
+void TstShutdown::endedWhileACommandRuns_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<int>("signal"); // 0: none, the program closes itself
+    QTest::addColumn<QString>("command");
+    const QString ping = QStringLiteral("ping -i 0.2 127.0.0.1");
+    QTest::newRow("close icon, ping") << QByteArray("close") << 0 << ping;
+    QTest::newRow("SIGTERM, ping") << QByteArray("run") << int(SIGTERM) << ping;
+    QTest::newRow("SIGINT, ping") << QByteArray("run") << int(SIGINT) << ping;
+    QTest::newRow("SIGHUP, ping") << QByteArray("run") << int(SIGHUP) << ping;
+    QTest::newRow("SIGTERM, tracepath") << QByteArray("run") << int(SIGTERM)
+                                        << QStringLiteral("sh -c \"while :; do tracepath -n 127.0.0.1; done\"");
+    QTest::newRow("SIGTERM, ping in the background of a shell")
+        << QByteArray("run") << int(SIGTERM) << QStringLiteral("sh -c \"ping -i 0.2 127.0.0.1 & sleep 60\"");
+    QTest::newRow("SIGTERM, command that ignores SIGTERM")
+        << QByteArray("run") << int(SIGTERM) << Emit({"--ignore-term", "1", "--sleep-ms", "60000"});
+}
+
+void TstShutdown::endedWhileACommandRuns()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(QByteArray, mode);
+    QFETCH(int, signal);
+    QFETCH(QString, command);
+    QProcess program;
+    QString runFolder;
+    qint64 commandPid = 0;
+    QVERIFY(StartProgram(program, mode, command, &runFolder, &commandPid));
+    QVERIFY2(QFileInfo(runFolder).isDir(), qPrintable(runFolder));
+    QVERIFY(RunFolders().contains(QFileInfo(runFolder).fileName()));
+    const QList<qint64> tree = Descendants(program.processId());
+    QVERIFY(tree.contains(commandPid));
+
+    if (signal)
+        ::kill(pid_t(program.processId()), signal);
+    QVERIFY(program.waitForFinished(15000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    for (const qint64 pid : tree)
+        QTRY_VERIFY2_WITH_TIMEOUT(!ProcessExists(pid), qPrintable(QStringLiteral("process %1 outlived the program")
+                                                                        .arg(pid)), 5000);
+    QCOMPARE(RunFolders(), QStringList());
+#endif
+}
+
+void TstShutdown::killedRunCleanedByTheNextStart()
+{
+#ifdef Q_OS_LINUX
+    // Another run that lives on: its folder must survive every start.
+    QProcess other;
+    QString otherFolder;
+    qint64 otherPid = 0;
+    QVERIFY(StartProgram(other, "run", Emit({"--sleep-ms", "60000"}), &otherFolder, &otherPid));
+
+    QProcess killed;
+    QString killedFolder;
+    qint64 pingPid = 0;
+    QVERIFY(StartProgram(killed, "run", QStringLiteral("ping -i 0.2 127.0.0.1"), &killedFolder, &pingPid));
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    QVERIFY(killed.waitForFinished(5000));
+    // Nothing could run in the killed program: the command ends by the
+    // parent-death signal.
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(pingPid), 5000);
+    QVERIFY(QFileInfo(killedFolder).isDir());
+
+    QProcess next;
+    QString nextFolder;
+    QVERIFY(StartProgram(next, "start", QString(), &nextFolder, nullptr));
+    QVERIFY(next.waitForFinished(15000));
+    QCOMPARE(next.exitCode(), 0);
+    QVERIFY2(!QFileInfo::exists(killedFolder), "the killed run's folder is still there");
+    QVERIFY2(QFileInfo(otherFolder).isDir(), "a live run's folder was removed");
+    QVERIFY(!QFileInfo::exists(nextFolder));
+
+    ::kill(pid_t(other.processId()), SIGTERM);
+    QVERIFY(other.waitForFinished(15000));
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(otherPid), 5000);
+    QCOMPARE(RunFolders(), QStringList());
+#endif
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(ModeVariable))
+        return ProgramChild(argc, argv);
+    QApplication app(argc, argv);
+    TstShutdown test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_shutdown.moc"
