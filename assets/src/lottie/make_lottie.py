@@ -124,18 +124,25 @@ def progress_strip():
 
 
 # --- particle ring: 500 x 500, 147 frames at 29.97 -------------------------
+# Fitted into its 881 x 356 box the canvas is 356 px square, but only about
+# 310 px of height show between the title and the page's bottom edge, and the
+# counter's unit sits about 130 px below the centre. So everything lies in a
+# band between radius 188 and 212 of the canvas (134 and 151 px on screen):
+# whole on the page and clear of the counter and its unit.
+
+
 def particle_ring():
     frames = 147
     violets = ["#7C3AED", "#8B5CF6", "#A855F7", "#C084FC", "#6D28D9", "#9333EA"]
     layers = []
-    count = 40
+    count = 44
     particles = []
     for i in range(count):
-        angle = 2 * math.pi * i / count + 0.09 * math.sin(i * 1.7)
-        radius = 180 + 26 * math.sin(i * 2.3)
-        size = 7 + (i * 7) % 11
+        angle = 2 * math.pi * i / count + 0.05 * math.sin(i * 1.7)
+        radius = 200 + 4 * math.sin(i * 2.3)
+        size = 4 + (i * 7) % 6
         x, y = radius * math.cos(angle), radius * math.sin(angle)
-        drift = 1.0 + 0.12 * (1 if i % 2 else -1)
+        drift = 1.0 + 0.015 * (1 if i % 2 else -1)
         phase = (i * 37) % frames
         # Breathe outwards and back, and twinkle; both return to their start at
         # the last frame so the loop has no seam.
@@ -148,15 +155,16 @@ def particle_ring():
                                name="particle %d" % i, p=pos, o=op))
     layers.append(layer(1, "particles", particles, frames, p=(250, 250),
                         rot=anim([(0, 0), (frames, 360)], LINEAR)))
-    outer = group([ellipse((430, 430)), trim(0, 70, 0), stroke(rgb("#8B5CF6"), 3, 55)], name="outer")
+    outer = group([ellipse((418, 418)), trim(0, 70, 0), stroke(rgb("#8B5CF6"), 3, 55)], name="outer")
     layers.append(layer(2, "outer ring", [outer], frames, p=(250, 250),
                         rot=anim([(0, 0), (frames, -360)], LINEAR)))
-    inner = group([ellipse((300, 300)), trim(10, 60, 0), stroke(rgb("#C084FC"), 2, 60)], name="inner")
+    inner = group([ellipse((384, 384)), trim(10, 60, 0), stroke(rgb("#C084FC"), 2, 60)], name="inner")
     layers.append(layer(3, "inner ring", [inner], frames, p=(250, 250),
                         rot=anim([(0, 0), (frames, 720)], LINEAR)))
-    glow = group([ellipse((370, 370)), stroke(rgb("#A855F7"), 18, 12)], name="glow")
+    # The glow breathes inwards, so it never leaves the band.
+    glow = group([ellipse((400, 400)), stroke(rgb("#A855F7"), 14, 12)], name="glow")
     layers.append(layer(4, "glow", [glow], frames, p=(250, 250),
-                        s=anim([(0, [100, 100, 100]), (frames // 2, [104, 104, 100]), (frames, [100, 100, 100])])))
+                        s=anim([(0, [100, 100, 100]), (frames // 2, [98, 98, 100]), (frames, [100, 100, 100])])))
     return composition("particle ring", "5.4.1", 500, 500, frames, 29.97, layers)
 
 
@@ -247,7 +255,13 @@ def pulse_mark():
 
 
 # --- turning grey gears: 500 x 500, 100 frames at 50 -----------------------
+# Stretched over 167 x 170 placed 8 from the card's left and 56 above its top,
+# only the canvas above y 312 shows (the card's bottom is the page's), and the
+# centred "Processando..." starts about x 320 in at the window's normal size.
+# So the three gears sit whole in the top-left of the canvas: the big one
+# beside the label, the other two reaching above the card.
 def gear(teeth, outer, root, hole, phase=0.0):
+    """A gear outline with a tooth centred on angle `phase` (radians)."""
     pts = []
     step = 2 * math.pi / teeth
     for i in range(teeth):
@@ -260,26 +274,36 @@ def gear(teeth, outer, root, hole, phase=0.0):
 
 def gears():
     frames = 100
-    big_teeth, small_teeth = 12, 8
-    big_pitch, small_pitch = 112, 112 * small_teeth / big_teeth
-    big_c = (215, 290)
-    angle = math.radians(-42)
-    dist = big_pitch + small_pitch + 4
-    small_c = (big_c[0] + dist * math.cos(angle), big_c[1] + dist * math.sin(angle))
+    depth = 20
+    big_teeth, small_teeth, tiny_teeth = 12, 8, 6
+    big_pitch = 90
+    small_pitch = big_pitch * small_teeth / big_teeth
+    tiny_pitch = big_pitch * tiny_teeth / big_teeth
+    big_c = (145, 195)
+
+    def beside(angle_deg, pitch):
+        a = math.radians(angle_deg)
+        d = big_pitch + pitch + 3
+        return (big_c[0] + d * math.cos(a), big_c[1] + d * math.sin(a)), a
+
+    small_c, to_small = beside(-50, small_pitch)
+    tiny_c, to_tiny = beside(235, tiny_pitch)
+    # Where two gears meet, a tooth of one faces a gap of the other.
+    big_phase = to_small
+    small_phase = to_small + math.pi + math.pi / small_teeth
+    tiny_phase = to_tiny + math.pi
     # Each gear turns by two of its teeth per loop, so the loop has no seam and
     # the teeth keep meshing.
-    big = group(gear(big_teeth, 126, 100, 38) + [ellipse((120, 120)), fill(rgb("#8A8A8A"), rule=2)],
-                name="big gear", rot=anim([(0, 0), (frames, 360 * 2 / big_teeth)], LINEAR))
-    small_phase = angle + math.pi + math.pi / small_teeth
-    small = group(gear(small_teeth, 88, 62, 24, small_phase - angle - math.pi) +
-                  [ellipse((70, 70)), fill(rgb("#6E6E6E"), rule=2)],
-                  name="small gear", rot=anim([(0, math.degrees(angle + math.pi)),
-                                               (frames, math.degrees(angle + math.pi) - 360 * 2 / small_teeth)],
-                                              LINEAR))
-    tiny_c = (big_c[0] + (big_pitch + 48) * math.cos(math.radians(35)),
-              big_c[1] + (big_pitch + 48) * math.sin(math.radians(35)))
-    tiny = group(gear(6, 56, 40, 16) + [fill(rgb("#A6A6A6"), rule=2)], name="tiny gear",
-                 rot=anim([(0, 0), (frames, -360 * 2 / 6)], LINEAR))
+    turn = 360 * 2 / big_teeth
+    big = group(gear(big_teeth, big_pitch + depth / 2, big_pitch - depth / 2, 28, big_phase) +
+                [ellipse((88, 88)), fill(rgb("#8A8A8A"), rule=2)],
+                name="big gear", rot=anim([(0, 0), (frames, turn)], LINEAR))
+    small = group(gear(small_teeth, small_pitch + depth / 2, small_pitch - depth / 2, 18, small_phase) +
+                  [ellipse((52, 52)), fill(rgb("#6E6E6E"), rule=2)],
+                  name="small gear", rot=anim([(0, 0), (frames, -turn * big_teeth / small_teeth)], LINEAR))
+    tiny = group(gear(tiny_teeth, tiny_pitch + depth / 2, tiny_pitch - depth / 2, 12, tiny_phase) +
+                 [fill(rgb("#A6A6A6"), rule=2)],
+                 name="tiny gear", rot=anim([(0, 0), (frames, -turn * big_teeth / tiny_teeth)], LINEAR))
     return composition("gears", "5.4.2", 500, 500, frames, 50, [
         layer(1, "small", [small], frames, p=(r(small_c[0]), r(small_c[1]))),
         layer(2, "big", [big], frames, p=big_c),

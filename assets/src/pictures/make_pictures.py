@@ -5,9 +5,13 @@ python3 assets/src/pictures/make_pictures.py   # writes *.svg beside this file
 sh assets/src/render.sh                        # renders them to the committed PNGs
 
 The art is plain vector drawing; the text uses the bundled Barlow font.
+Centring the home picture's headline measures it with rsvg-convert and
+ImageMagick, which render.sh needs anyway.
 """
 import math
 import os
+import subprocess
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -180,8 +184,40 @@ def splash_background():
     return svg(w, h, "\n".join(out))
 
 
+# The home picture is stretched over the whole home page, 791 x 655 at the
+# window's normal size. It is drawn in those proportions and rendered into
+# its 870 x 875 pixels unevenly, so the page's stretch gives it back its
+# shapes: circles stay round and the headline keeps the interface's type.
+HOME_SHOWN = (791, 655)
+
+
+def ink_span(text, size, weight):
+    """Left and right edges of a line's ink when set at x = 0, from a render.
+
+    rsvg places anchored text wrongly under an uneven scale, so the headline
+    is set from its left edge, measured here at an even one."""
+    doc = ('<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="%d"><text x="100" y="%d" '
+           'font-family="Barlow" font-size="%d" font-weight="%d">%s</text></svg>' % (3 * size, 2 * size, size, weight, text))
+    with tempfile.TemporaryDirectory() as tmp:
+        src, png = os.path.join(tmp, "m.svg"), os.path.join(tmp, "m.png")
+        with open(src, "w", encoding="utf-8") as f:
+            f.write(doc)
+        subprocess.run(["rsvg-convert", src, "-o", png], check=True)
+        box = subprocess.run(["identify", "-format", "%@", png], check=True, capture_output=True, text=True).stdout
+    width, rest = box.split("x", 1)
+    left = int(rest.split("+")[1])
+    return left - 100, left - 100 + int(width)
+
+
+def centred_text(cx, y, text, size, weight, colour):
+    left, right = ink_span(text, size, weight)
+    return ('<text x="%.1f" y="%d" font-size="%d" font-weight="%d" fill="%s">%s</text>'
+            % (cx - (left + right) / 2, y, size, weight, colour, text))
+
+
 def home_promo():
     w, h = 870, 875
+    sw, sh = HOME_SHOWN
     o = ['<defs>',
          '<linearGradient id="screen" x1="0" y1="0" x2="1" y2="1">'
          '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="#0A3E86"/></linearGradient>' % LIGHT_BLUE,
@@ -190,7 +226,9 @@ def home_promo():
          '<radialGradient id="halo" cx="0.5" cy="0.5" r="0.5">'
          '<stop offset="0" stop-color="#DFEAF9"/><stop offset="1" stop-color="#DFEAF9" stop-opacity="0"/></radialGradient>',
          '</defs>']
-    # The lower quarter stays empty: the page lays its button over it.
+    # The scene, drawn at its own scale above the headline; the page lays its
+    # button over the lowest 193 units.
+    o.append('<g transform="translate(%.1f -14) scale(0.74)">' % (sw / 2 - 435 * 0.74))
     o.append('<g transform="translate(0 -36)">')
     o.append('<circle cx="435" cy="330" r="330" fill="url(#halo)"/>')
     o.append('<circle cx="435" cy="330" r="250" fill="none" stroke="#DFEAF9" stroke-width="2" stroke-dasharray="6 10"/>')
@@ -262,14 +300,16 @@ def home_promo():
                      % (LIGHT_BLUE, a))
     o.append('<g transform="translate(745 510)">%s<circle r="32" fill="%s"/><circle r="13" fill="#FFFFFF"/></g>'
              % ("".join(teeth), LIGHT_BLUE))
+    o.append('</g></g>')
+    # headline: the interface's family and weights (semibold navy values,
+    # medium blue titles)
+    o.append('<g font-family="Barlow">')
+    o.append(centred_text(sw / 2, 458, "Sua rede sob controle,", 44, 600, NAVY))
+    o.append(centred_text(sw / 2, 497, "diagnóstico e reparo em poucos cliques", 31, 500, BLUE))
     o.append('</g>')
-    # headline
-    o.append('<g font-family="Barlow" text-anchor="middle">')
-    o.append('<text x="435" y="612" font-size="54" font-weight="700" fill="%s">Sua rede sob controle,</text>' % NAVY)
-    o.append('<text x="435" y="664" font-size="40" font-weight="500" fill="%s">diagnóstico e reparo em poucos cliques</text>'
-             % BLUE)
-    o.append('</g>')
-    return svg(w, h, "\n".join(o), background="#FFFFFF")
+    bg = '<rect width="%d" height="%d" fill="#FFFFFF"/>' % (sw, sh)
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
+            'preserveAspectRatio="none">\n%s\n%s\n</svg>\n' % (w, h, sw, sh, bg, "\n".join(o)))
 
 
 def app_icon():
