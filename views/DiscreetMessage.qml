@@ -32,19 +32,13 @@ Rectangle {
         value: bar.parent ? bar.parent.height - bar.height : 0
     }
 
-    readonly property ShadowStyle shadow: ShadowStyle {
-        distance: 3; direction: 45; softness: 1; opacity: 0.3; color: Style.messageShadow
-    }
     // Below the bar's own fill.
-    SoftShadow {
+    Shadow {
         objectName: "iShadow"
         z: -1
         visible: bar.height > 0
         source: bar
-        horizontalOffset: bar.shadow.horizontalOffset
-        verticalOffset: bar.shadow.verticalOffset
-        radius: bar.shadow.blur
-        color: bar.shadow.effectiveColor
+        style: Style.discreetShadow
     }
 
     Text {

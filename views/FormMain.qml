@@ -30,7 +30,7 @@ Window {
         id: rectStatusBar
         objectName: "RectStatusBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 33
+        height: Style.titleBarHeight
         color: Style.black
         border.width: 0
         z: 2
@@ -44,7 +44,7 @@ Window {
             objectName: "SkLabel27"
             x: 10
             width: 122
-            height: 33
+            height: Style.titleBarHeight
             verticalAlignment: Text.AlignVCenter
             text: "Quillmar"
             textFormat: Text.PlainText
@@ -84,13 +84,10 @@ Window {
 
         // The title bar's shadow lies on the content, so the overlay placed
         // over the content covers it too.
-        SoftShadow {
+        Shadow {
             source: statusBarShape
             z: 3
-            horizontalOffset: Style.titleBarShadow.horizontalOffset
-            verticalOffset: Style.titleBarShadow.verticalOffset
-            radius: Style.titleBarShadow.blur
-            color: Style.titleBarShadow.effectiveColor
+            style: Style.titleBarShadow
         }
 
         Rectangle {
@@ -99,20 +96,17 @@ Window {
             color: Style.white
             visible: false
         }
-        SoftShadow {
+        Shadow {
             source: sideMenuShape
             z: 1
-            horizontalOffset: Style.sideMenuShadow.horizontalOffset
-            verticalOffset: Style.sideMenuShadow.verticalOffset
-            radius: Style.sideMenuShadow.blur
-            color: Style.sideMenuShadow.effectiveColor
+            style: Style.sideMenuShadow
         }
 
         Rectangle {
             id: rectangle1
             objectName: "Rectangle1"
             anchors { left: parent.left; top: parent.top; bottom: parent.bottom; margins: 1 }
-            width: 221
+            width: Style.sideMenuWidth
             color: Style.white
             border.width: 0
             z: 2

@@ -67,12 +67,9 @@ Window {
             }
         }
 
-        SoftShadow {
+        Shadow {
             source: rectCountainerAviso
-            horizontalOffset: Style.overlayCardShadow.horizontalOffset
-            verticalOffset: Style.overlayCardShadow.verticalOffset
-            radius: Style.overlayCardShadow.blur
-            color: Style.overlayCardShadow.effectiveColor
+            style: Style.overlayCardShadow
         }
 
         Rectangle {

@@ -12,11 +12,15 @@ Button {
     property bool separatorOnTop: false
     property bool helpIcon: false
 
-    readonly property real cellWidth: 34
-    readonly property real cellHeight: 47
-    readonly property real cellInset: 6
+    readonly property real cellWidth: Style.menuCellWidth
+    readonly property real cellHeight: Style.menuCellHeight
+    readonly property real cellInset: Style.menuCellInset
 
-    implicitHeight: 48
+    // The keyboard focus mark, only while the keyboard is in use: an entry
+    // that keeps the focus after a mouse click elsewhere is not marked.
+    readonly property bool focusMark: control.visualFocus && InputMode.keyboard
+
+    implicitHeight: Style.menuEntryHeight
     padding: 0
     flat: true
     text: ""
@@ -32,7 +36,7 @@ Button {
         // Hover and press: a faint wash of the rings' blue.
         Rectangle {
             anchors.fill: parent
-            visible: control.hovered || control.down || control.visualFocus
+            visible: control.hovered || control.down || control.focusMark
             color: Style.ring
             opacity: control.down ? 0.12 : 0.06
         }
@@ -40,7 +44,7 @@ Button {
         Rectangle {
             anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
             width: 3
-            visible: control.visualFocus
+            visible: control.focusMark
             color: Style.ring
         }
         Rectangle {

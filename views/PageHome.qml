@@ -9,7 +9,7 @@ Item {
 
     Image {
         objectName: "Rectangle2"
-        anchors { fill: parent; leftMargin: 10 }
+        anchors { fill: parent; leftMargin: Style.panelMargin }
         source: Style.picture.home
         fillMode: Image.Stretch
         smooth: true
@@ -28,12 +28,9 @@ Item {
                 color: Style.saibaMais
                 visible: false
             }
-            SoftShadow {
+            Shadow {
                 source: faceShape
-                horizontalOffset: Style.saibaMaisShadow.horizontalOffset
-                verticalOffset: Style.saibaMaisShadow.verticalOffset
-                radius: Style.saibaMaisShadow.blur
-                color: Style.saibaMaisShadow.effectiveColor
+                style: Style.saibaMaisShadow
             }
 
             Rectangle {
@@ -84,7 +81,7 @@ Item {
                             anchors { horizontalCenter: parent.horizontalCenter; top: parent.verticalCenter; topMargin: skLabel12.contentHeight / 2 + 3 }
                             width: skLabel12.contentWidth
                             height: 2
-                            visible: speedButton1.visualFocus
+                            visible: speedButton1.visualFocus && InputMode.keyboard
                             color: Style.saibaMaisText.color
                         }
                     }

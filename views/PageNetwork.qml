@@ -8,60 +8,6 @@ Item {
     id: page
     required property TFormMain form
 
-    // One column of the identity header: an icon in a 40-wide cell at the far
-    // left, the value and, below it, its caption.
-    component HeaderCell: Item {
-        id: cell
-        property real share
-        property string labelName
-        property string value
-        property string caption
-        property url icon
-        property bool wraps: false
-        Layout.fillHeight: true
-        Layout.preferredWidth: parent ? parent.width * share / 100 : 0
-
-        SvgIcon {
-            id: headerIcon
-            anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-            width: 40
-            wrapMode: SvgIcon.OriginalCenter
-            source: cell.icon
-            overrideColor: Style.headerIcon
-        }
-        Column {
-            anchors { left: headerIcon.right; right: parent.right; rightMargin: 5; verticalCenter: parent.verticalCenter }
-            Text {
-                objectName: cell.labelName
-                width: parent.width
-                text: cell.value
-                textFormat: Text.PlainText
-                wrapMode: cell.wraps ? Text.Wrap : Text.NoWrap
-                maximumLineCount: cell.wraps ? 3 : 1
-                elide: Text.ElideRight
-                font: Style.headerValueText.font
-                color: Style.headerValueText.color
-            }
-            Text {
-                width: parent.width
-                text: cell.caption
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font: Style.headerCaptionText.font
-                color: Style.headerCaptionText.color
-            }
-        }
-    }
-
-    // A panel's soft drop shadow, drawn behind it.
-    component PanelShadow: SoftShadow {
-        property ShadowStyle shadow
-        horizontalOffset: shadow.horizontalOffset
-        verticalOffset: shadow.verticalOffset
-        radius: shadow.blur
-        color: shadow.effectiveColor
-    }
-
     RowLayout {
         id: gridPanelLayout1
         objectName: "GridPanelLayout1"
@@ -69,22 +15,30 @@ Item {
         height: 110
         spacing: 0
 
+        readonly property real valueRoom: Math.max(cellNamePC.valueHeight, cellUser.valueHeight, cellSystem.valueHeight)
+
         HeaderCell {
-            share: 33.68
+            id: cellNamePC
+            column: 0
+            valueRoom: gridPanelLayout1.valueRoom
             labelName: "SkblNamePC"
             value: page.form.SkblNamePC
             caption: "Nome do Dispositivo"
             icon: Style.icon.device
         }
         HeaderCell {
-            share: 33.32
+            id: cellUser
+            column: 1
+            valueRoom: gridPanelLayout1.valueRoom
             labelName: "SklblNomeUser"
             value: page.form.SklblNomeUser
             caption: "Nome de Usúario"
             icon: Style.icon.user
         }
         HeaderCell {
-            share: 33.0
+            id: cellSystem
+            column: 2
+            valueRoom: gridPanelLayout1.valueRoom
             labelName: "SkLblSO2"
             value: page.form.SkLblSO2
             caption: "Sistema OS"
@@ -105,15 +59,15 @@ Item {
 
     // ---- the sub-menu panel ------------------------------------------------
 
-    PanelShadow {
+    Shadow {
         source: rectangle5
-        shadow: Style.subMenuShadow
+        style: Style.subMenuShadow
     }
 
     Rectangle {
         id: rectangle5
         objectName: "Rectangle5"
-        anchors { left: parent.left; top: line21.bottom; bottom: parent.bottom; margins: 10 }
+        anchors { left: parent.left; top: line21.bottom; bottom: parent.bottom; margins: Style.panelMargin }
         width: 242
         color: Style.white
         border.width: 0
@@ -194,7 +148,7 @@ Item {
         id: rectangle4
         objectName: "Rectangle4"
         // Beside the sub-menu panel, clear of its 10 margin.
-        anchors { left: rectangle5.right; leftMargin: 10; right: parent.right; top: line21.bottom; topMargin: 10 }
+        anchors { left: rectangle5.right; leftMargin: Style.panelMargin; right: parent.right; top: line21.bottom; topMargin: Style.panelMargin }
         height: 48
         color: Style.banner
 
@@ -202,8 +156,8 @@ Item {
         // pulsing mark inside it.
         Item {
             id: bannerCell
-            x: 6
-            width: 34
+            x: Style.menuCellInset
+            width: Style.menuCellWidth
             height: parent.height
             SvgIcon {
                 anchors.fill: parent
@@ -353,10 +307,10 @@ Item {
 
         // Drawn with all four corners round: the lower ones sit on the page's
         // bottom edge, where the shadow is cut off anyway.
-        PanelShadow {
+        Shadow {
             source: rectProcessando
             cornerRadius: Style.processingCardRadius
-            shadow: Style.processingCardShadow
+            style: Style.processingCardShadow
             visible: rectProcessando.visible
         }
 

@@ -10,56 +10,11 @@ Item {
     id: page
     required property TFormMain form
 
-    // One column of the top row: an icon in a 40-wide cell at the far left,
-    // the value and, below it, its caption.
-    component HeaderCell: Item {
-        id: cell
-        property real share
-        property string labelName
-        property string value
-        property string caption
-        property url icon
-        property bool wraps: false
-        Layout.fillHeight: true
-        Layout.preferredWidth: parent ? parent.width * share / 100 : 0
-
-        SvgIcon {
-            id: headerIcon
-            anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-            width: 40
-            wrapMode: SvgIcon.OriginalCenter
-            source: cell.icon
-            overrideColor: Style.headerIcon
-        }
-        Column {
-            anchors { left: headerIcon.right; right: parent.right; rightMargin: 5; verticalCenter: parent.verticalCenter }
-            Text {
-                objectName: cell.labelName
-                width: parent.width
-                text: cell.value
-                textFormat: Text.PlainText
-                wrapMode: cell.wraps ? Text.Wrap : Text.NoWrap
-                maximumLineCount: cell.wraps ? 3 : 1
-                elide: Text.ElideRight
-                font: Style.headerValueText.font
-                color: Style.headerValueText.color
-            }
-            Text {
-                width: parent.width
-                text: cell.caption
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font: Style.headerCaptionText.font
-                color: Style.headerCaptionText.color
-            }
-        }
-    }
-
     // One result card: a rounded gradient face with a soft shadow, the
     // caption with its icon over an underline, the value and its unit.
     component SpeedCard: Item {
         id: slot
-        property real share
+        property int column
         property string cardName
         property string labelName
         property string value
@@ -67,7 +22,7 @@ Item {
         property url icon
         property string unit
         Layout.fillHeight: true
-        Layout.preferredWidth: parent ? parent.width * share / 100 : 0
+        Layout.preferredWidth: parent ? parent.width * Style.columnShares[column] / 100 : 0
 
         Rectangle {
             id: cardShape
@@ -76,24 +31,18 @@ Item {
             visible: false
         }
         // The row's own shadow, then the card's.
-        SoftShadow {
+        Shadow {
             source: cardShape
-            horizontalOffset: Style.speedCardRowShadow.horizontalOffset
-            verticalOffset: Style.speedCardRowShadow.verticalOffset
-            radius: Style.speedCardRowShadow.blur
-            color: Style.speedCardRowShadow.effectiveColor
+            style: Style.speedCardRowShadow
         }
-        SoftShadow {
+        Shadow {
             source: cardShape
-            horizontalOffset: Style.speedCardShadow.horizontalOffset
-            verticalOffset: Style.speedCardShadow.verticalOffset
-            radius: Style.speedCardShadow.blur
-            color: Style.speedCardShadow.effectiveColor
+            style: Style.speedCardShadow
         }
         Rectangle {
             id: card
             objectName: slot.cardName
-            anchors { fill: parent; margins: 15 }
+            anchors { fill: parent; margins: Style.speedCardInset }
             radius: Style.speedCardRadius
             gradient: Style.cardGradient
             border.width: 0
@@ -103,21 +52,23 @@ Item {
                 width: parent.width
                 spacing: 2
 
+                // The title and its underline stand on the card's axis, as
+                // the value and unit below do; the icon keeps its cell at the
+                // title's left.
                 Item {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: cardIcon.width + cardCaption.implicitWidth
-                    height: 42
+                    width: parent.width
+                    height: Style.cardIconCellHeight
                     SvgIcon {
                         id: cardIcon
-                        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-                        width: 50
+                        anchors { right: cardCaption.left; top: parent.top; bottom: parent.bottom }
+                        width: Style.cardIconCellWidth
                         wrapMode: SvgIcon.OriginalCenter
                         source: slot.icon
                         overrideColor: Style.blue
                     }
                     Text {
                         id: cardCaption
-                        anchors { left: cardIcon.right; verticalCenter: parent.verticalCenter }
+                        anchors { horizontalCenter: parent.horizontalCenter; verticalCenter: parent.verticalCenter }
                         text: slot.caption
                         textFormat: Text.PlainText
                         font: Style.cardTitleText.font
@@ -160,16 +111,18 @@ Item {
         height: 115
         spacing: 0
 
+        readonly property real valueRoom: Math.max(layIP.valueHeight, layProvider.valueHeight, laySO.valueHeight)
+
         HeaderCell {
-            objectName: "LayIP"; share: 33.68
+            id: layIP; objectName: "LayIP"; column: 0; valueRoom: layHeaderDataNetwork.valueRoom
             labelName: "SkLblIP"; value: page.form.SkLblIP; caption: "Endereço IP"; icon: Style.icon.ipAddress
         }
         HeaderCell {
-            objectName: "LayProvider"; share: 33.32
+            id: layProvider; objectName: "LayProvider"; column: 1; valueRoom: layHeaderDataNetwork.valueRoom
             labelName: "SkLblProvedor"; value: page.form.SkLblProvedor; caption: "Provedor"; icon: Style.icon.provider
         }
         HeaderCell {
-            objectName: "LaySO"; share: 33.0; wraps: true
+            id: laySO; objectName: "LaySO"; column: 2; valueRoom: layHeaderDataNetwork.valueRoom; wraps: true
             labelName: "SkLblSO"; value: page.form.SkLblSO; caption: "Sistema OS"; icon: Style.icon.system
         }
     }
@@ -177,7 +130,7 @@ Item {
     Rectangle {
         id: line19
         objectName: "Line19"
-        anchors { left: parent.left; right: parent.right; top: layHeaderDataNetwork.bottom; topMargin: 10 }
+        anchors { left: parent.left; right: parent.right; top: layHeaderDataNetwork.bottom; topMargin: Style.panelMargin }
         height: 1
         color: Style.pageSeparator
         opacity: Style.pageSeparatorOpacity
@@ -197,17 +150,17 @@ Item {
             spacing: 0
 
             SpeedCard {
-                cardName: "RectCardDownload"; share: 33.68
+                cardName: "RectCardDownload"; column: 0
                 labelName: "SkLblVelocidadeDownload"; value: page.form.SkLblVelocidadeDownload
                 caption: "Download"; icon: Style.icon.download; unit: "mbps"
             }
             SpeedCard {
-                cardName: "RectCardUpload"; share: 33.32
+                cardName: "RectCardUpload"; column: 1
                 labelName: "SkLblVelocidadeUpload"; value: page.form.SkLblVelocidadeUpload
                 caption: "Upload"; icon: Style.icon.upload; unit: "mbps"
             }
             SpeedCard {
-                cardName: "RectCardPing"; share: 33.0
+                cardName: "RectCardPing"; column: 2
                 labelName: "SkLblPing"; value: page.form.SkLblPing
                 caption: "Ping"; icon: Style.icon.ping; unit: "ms"
             }

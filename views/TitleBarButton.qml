@@ -7,8 +7,8 @@ SvgIcon {
     id: control
     property string accessibleName: ""
 
-    width: 40
-    height: 33
+    width: Style.titleBarButtonWidth
+    height: Style.titleBarHeight
     wrapMode: SvgIcon.OriginalCenter
     overrideColor: Style.titleBarIcon
     acceptsClicks: true
@@ -29,8 +29,9 @@ SvgIcon {
     // for focus.
     Rectangle {
         anchors.fill: parent
-        visible: control.activeFocus || hover.hovered
+        readonly property bool focusMark: control.activeFocus && InputMode.keyboard
+        visible: focusMark || hover.hovered
         color: Style.titleBarIcon
-        opacity: control.activeFocus ? 0.25 : 0.12
+        opacity: focusMark ? 0.25 : 0.12
     }
 }

@@ -34,19 +34,12 @@ Item {
         radius: 10
         color: Style.toast
         border.width: 0
-
-        readonly property ShadowStyle shadow: ShadowStyle {
-            distance: 3; direction: 45; softness: 1; opacity: 1; color: Style.messageShadow
-        }
         // Below the bar's own fill, and fading with it.
-        SoftShadow {
+        Shadow {
             objectName: "iShadow"
             z: -1
             source: fundoToast
-            horizontalOffset: fundoToast.shadow.horizontalOffset
-            verticalOffset: fundoToast.shadow.verticalOffset
-            radius: fundoToast.shadow.blur
-            color: fundoToast.shadow.effectiveColor
+            style: Style.toastShadow
         }
 
         Text {

@@ -1,8 +1,9 @@
 pragma Singleton
 import QtQuick
 
-// The one place for the look: palette, text roles, shadows, corner radii,
-// separators, the speed-card gradient and the paths of every asset.
+// The one place for the look: palette, text roles, shadows, shared geometry,
+// corner radii, separators, the speed-card gradient and the paths of every
+// asset.
 QtObject {
     id: root
 
@@ -83,6 +84,31 @@ QtObject {
     readonly property ShadowStyle speedCardRowShadow: ShadowStyle { distance: 5; softness: 1.0; opacity: 0.3; color: "#0F68BC" }
     readonly property ShadowStyle titleBarShadow: ShadowStyle { distance: 5; softness: 0.3; opacity: 0.8; color: "#989898" }
     readonly property ShadowStyle overlayCardShadow: ShadowStyle { distance: 4; softness: 0.6; opacity: 0.8; color: "#848484" }
+    readonly property ShadowStyle discreetShadow: ShadowStyle { distance: 3; softness: 1; opacity: 0.3; color: root.messageShadow }
+    readonly property ShadowStyle toastShadow: ShadowStyle { distance: 3; softness: 1; opacity: 1; color: root.messageShadow }
+
+    // ---- geometry shared by several controls ------------------------------
+    // The three columns of the identity headers and of the speed cards, in
+    // per cent of the row.
+    readonly property var columnShares: [33.68, 33.32, 33.0]
+    readonly property real titleBarHeight: 33
+    readonly property real titleBarButtonWidth: 40
+    readonly property real sideMenuWidth: 221
+    // Header icons sit at the far left of their column in a cell this wide.
+    readonly property real headerIconCellWidth: 40
+    readonly property real headerTextRightMargin: 5
+    // A menu entry's ring and chevron cells, and the ring's inset from the left.
+    readonly property real menuCellWidth: 34
+    readonly property real menuCellHeight: 47
+    readonly property real menuCellInset: 6
+    readonly property real menuEntryHeight: 48
+    // A speed card lies this far inside its slot; its title icon has a cell
+    // of its own at the title's left.
+    readonly property real speedCardInset: 15
+    readonly property real cardIconCellWidth: 50
+    readonly property real cardIconCellHeight: 42
+    // Panels of a page keep this distance from each other and the page edge.
+    readonly property real panelMargin: 10
 
     // ---- corner radii (every other rectangle is square) -------------------
     readonly property real saibaMaisRadius: 13
