@@ -32,6 +32,7 @@ TApplication::TApplication()
         registered = true;
     }
     LoadBundledFonts();
+    SmoothTextInGreyscale();
     FEngine = new QQmlEngine(this);
     FEngine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     Application = this;

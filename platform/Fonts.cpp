@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcFonts, "quillmar.fonts")
@@ -27,6 +28,18 @@ const QList<BundledFamily> &BundledFamilies()
          {QStringLiteral("DejaVuSans.ttf")}},
     };
     return table;
+}
+
+void SmoothTextInGreyscale()
+{
+    // Glyphs drawn by the scene graph's distance-field text (hardware
+    // renderers) follow this setting rather than the font's; the user's
+    // environment still wins.
+    if (!qEnvironmentVariableIsSet("QSG_DISTANCEFIELD_ANTIALIASING"))
+        qputenv("QSG_DISTANCEFIELD_ANTIALIASING", "gray");
+    QFont font = QGuiApplication::font();
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoSubpixelAntialias));
+    QGuiApplication::setFont(font);
 }
 
 void LoadBundledFonts()

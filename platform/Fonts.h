@@ -25,6 +25,12 @@ const QList<BundledFamily> &BundledFamilies();
 // call more than once.
 void LoadBundledFonts();
 
+// Text is smoothed in greyscale, never with coloured sub-pixel fringes: every
+// font made afterwards (QML's included) inherits this from the application
+// font. Needs a QGuiApplication.
+void SmoothTextInGreyscale();
+
 }  // namespace Fonts
 
 using Fonts::LoadBundledFonts;
+using Fonts::SmoothTextInGreyscale;

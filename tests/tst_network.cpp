@@ -7,6 +7,7 @@
 #include "network/Network.OutputLines.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
+#include "platform/LottieItem.h"
 #include "platform/Memo.h"
 #include "platform/RunProcess.h"
 #include "views/Brawser.View.h"
@@ -260,6 +261,8 @@ private Q_SLOTS:
     void overlayFromTheKeyboard();
     void headerValuesKeepTheirLines();
     void processingCardLook();
+    void gearsStayWholeBesideTheLabel_data();
+    void gearsStayWholeBesideTheLabel();
     void outputPanelShowsThePageGround();
     void floodBenchmark();
     void screenshots();
@@ -978,6 +981,15 @@ void TstNetwork::headerValuesKeepTheirLines()
     QCOMPARE(MainItem(QStringLiteral("SkblNamePC"))->property("lineCount").toInt(), 1);
     QCOMPARE(MainItem(QStringLiteral("SklblNomeUser"))->property("lineCount").toInt(), 1);
     QVERIFY(MainItem(QStringLiteral("SkLblSO2"))->property("lineCount").toInt() > 1);
+    // The three captions still share one baseline.
+    QQuickItem *header = MainItem(QStringLiteral("GridPanelLayout1"));
+    QList<qreal> baselines;
+    for (const char *name : {"SkblNamePCCaption", "SklblNomeUserCaption", "SkLblSO2Caption"}) {
+        QQuickItem *caption = MainItem(QString::fromLatin1(name));
+        baselines << caption->mapToItem(header, QPointF(0, caption->baselineOffset())).y();
+    }
+    QCOMPARE(baselines.at(1), baselines.at(0));
+    QCOMPARE(baselines.at(2), baselines.at(0));
     TNetwork_Settings::LoadInfoHeaderNetwork();
 }
 
@@ -1014,6 +1026,65 @@ void TstNetwork::processingCardLook()
 
     FormMain->SetRectProcessandoVisible(false);
     QTRY_VERIFY(!gears->isVisible());
+}
+
+void TstNetwork::gearsStayWholeBesideTheLabel_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+}
+
+// Every frame of the gears lies in the part of their box that shows (the
+// card's bottom is the page's) and keeps off the card's label.
+void TstNetwork::gearsStayWholeBesideTheLabel()
+{
+    QFETCH(bool, maximised);
+    ShowNetworkPage(TFormMain::TabOutrosTestes);
+    if (maximised)
+        Maximise();
+    FormMain->SetRectProcessandoVisible(true);
+    QQuickItem *card = MainItem(QStringLiteral("RectProcessando"));
+    auto *gears = qobject_cast<LottieItem *>(MainItem(QStringLiteral("SkAnimatedImage3")));
+    QTRY_VERIFY(card->isVisible());
+    QQuickItem *label = nullptr;
+    for (QQuickItem *child : card->childItems())
+        if (child->property("text").toString() == QLatin1String("Processando..."))
+            label = child;
+    QVERIFY(label && gears);
+    const QQuickItem *page = MainItem(QStringLiteral("TabNetwork"));
+    const qreal pageBottom = page->mapToItem(card, QPointF(0, page->height())).y();
+    const QRectF ink = label->mapRectToItem(
+        card, QRectF((label->width() - label->property("contentWidth").toReal()) / 2,
+                     (label->height() - label->property("contentHeight").toReal()) / 2,
+                     label->property("contentWidth").toReal(), label->property("contentHeight").toReal()));
+    const QPointF origin = gears->mapToItem(card, QPointF(0, 0));
+
+    for (int frame = 0; frame < gears->frameCount(); frame += 9) {
+        const QImage image = gears->renderFrame(frame, gears->size().toSize()).convertToFormat(QImage::Format_ARGB32);
+        QRectF drawn;
+        bool onLabel = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 0)
+                    continue;
+                const QRectF pixel(origin + QPointF(x, y), QSizeF(1, 1));
+                drawn |= pixel;
+                onLabel = onLabel || ink.intersects(pixel);
+            }
+        QVERIFY2(drawn.bottom() <= qMin(card->height(), pageBottom),
+                 qPrintable(QStringLiteral("frame %1 reaches %2").arg(frame).arg(drawn.bottom())));
+        // No gear is cut by the edges of its own canvas either.
+        const QRectF box(origin, gears->size());
+        QVERIFY2(drawn.left() > box.left() && drawn.top() > box.top() && drawn.right() < box.right(),
+                 qPrintable(QStringLiteral("frame %1 touches the canvas edge").arg(frame)));
+        QVERIFY2(!onLabel, qPrintable(QStringLiteral("frame %1 covers the label").arg(frame)));
+        // Part of the drawing reaches above the card.
+        QVERIFY(drawn.top() < 0);
+    }
+    FormMain->SetRectProcessandoVisible(false);
+    if (maximised)
+        Restore();
 }
 
 void TstNetwork::outputPanelShowsThePageGround()

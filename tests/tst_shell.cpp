@@ -193,6 +193,65 @@ private Q_SLOTS:
         QVERIFY(app->Terminated());
     }
 
+    // After Tab the entry shows its focus mark; once the user goes on with
+    // the mouse it shows none, though the entry keeps the focus, so it never
+    // reads as the current page.
+    void focusMarkOnlyWhileTheKeyboardIsInUse()
+    {
+        HandOver();
+        QQuickWindow *window = FormMain->Window();
+        window->requestActivate();
+        QTRY_VERIFY(window->isActive());
+        // Minimise, maximise, close, then the first menu entry.
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *home = Item(FormMain, "BtnHome");
+        QTRY_VERIFY(home->hasActiveFocus());
+        QVERIFY(home->property("focusMark").toBool());
+
+        QQuickItem *picture = Item(FormMain, "Rectangle2");
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, picture->mapToScene(QPointF(40, 40)).toPoint());
+        QVERIFY(home->hasActiveFocus());
+        QVERIFY(!home->property("focusMark").toBool());
+        FormMain->BtnOutrosTestesClick();
+        QTRY_COMPARE(FormMain->TabConIndex(), int(TFormMain::TabNetwork));
+        QVERIFY(!home->property("focusMark").toBool());
+
+        // Back on the keyboard, the next entry shows it.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *next = Item(FormMain, "BtnTesteVelocidade");
+        QTRY_VERIFY(next->hasActiveFocus());
+        QVERIFY(next->property("focusMark").toBool());
+    }
+
+    // Text is smoothed in greyscale: black text on white has no coloured
+    // fringes.
+    void textIsSmoothedInGreyscale()
+    {
+        HandOver();
+        QQuickItem *entry = Item(FormMain, "BtnAjustes");
+        QQuickItem *label = nullptr;
+        for (QQuickItem *child : entry->findChildren<QQuickItem *>())
+            if (child->property("text").toString() == QLatin1String("Ajustes"))
+                label = child;
+        QVERIFY(label);
+        QTest::qWait(100);
+        const QImage shot = FormMain->Window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const qreal dpr = FormMain->Window()->effectiveDevicePixelRatio();
+        const QRectF box = label->mapRectToScene(QRectF(0, 0, label->property("contentWidth").toReal(), label->height()));
+        const QRect pixels(QPointF(box.topLeft() * dpr).toPoint(), QPointF(box.bottomRight() * dpr).toPoint());
+        int inked = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                const int spread = qMax(qMax(qRed(p), qGreen(p)), qBlue(p)) - qMin(qMin(qRed(p), qGreen(p)), qBlue(p));
+                QVERIFY2(spread <= 4, qPrintable(QStringLiteral("coloured pixel #%1 at %2,%3")
+                                                     .arg(p & 0xFFFFFF, 6, 16, QLatin1Char('0')).arg(x).arg(y)));
+                inked += qGray(p) < 128;
+            }
+        QVERIFY(inked > 20);
+    }
+
     void maximiseAndRestore()
     {
         HandOver();

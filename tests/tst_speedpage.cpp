@@ -18,6 +18,8 @@
 #include "tools/LoopbackHttpServer.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QPainterPath>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -333,6 +335,110 @@ private Q_SLOTS:
         QVERIFY(qAbs(start->progress() - 0.03) < 1e-6);
         QCOMPARE(start->mapToScene(QPointF(start->width() / 2, start->height() / 2)),
                  ring->mapToScene(QPointF(ring->width() / 2, ring->height() / 2)));
+    }
+
+    // ---- the look drawn for its boxes ------------------------------------
+
+    // However many lines a value takes, the three captions share a baseline.
+    void headerCaptionsShareABaseline_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::newRow("one line") << "Debian";
+        QTest::newRow("wraps") << "Debian GNU/Linux 12 (bookworm)";
+        QTest::newRow("three lines") << "Debian GNU/Linux 12 (bookworm) Server Edition with extras";
+    }
+
+    void headerCaptionsShareABaseline()
+    {
+        QFETCH(QString, system);
+        ShowMain(true);
+        FormMain->SetInfosNetwork(QStringLiteral("203.0.113.7"), QStringLiteral("Provedor"), system);
+        QTest::qWait(50);
+        QQuickItem *page = Item("TabSpeedTest");
+        QList<qreal> baselines;
+        for (const char *name : {"SkLblIPCaption", "SkLblProvedorCaption", "SkLblSOCaption"}) {
+            QQuickItem *caption = Item(name);
+            QVERIFY2(caption, name);
+            baselines << caption->mapToItem(page, QPointF(0, caption->baselineOffset())).y();
+        }
+        QCOMPARE(baselines.at(1), baselines.at(0));
+        QCOMPARE(baselines.at(2), baselines.at(0));
+        // Every value stays inside the header.
+        QQuickItem *header = Item("LayHeaderDataNetwork");
+        for (const char *name : {"SkLblIP", "SkLblProvedor", "SkLblSO"}) {
+            const QRectF box = Item(name)->mapRectToItem(header, QRectF(QPointF(), Item(name)->size()));
+            QVERIFY2(box.top() >= 0 && box.bottom() <= header->height(), name);
+        }
+    }
+
+    // The card's title and its underline stand on the card's axis, like the
+    // value below; the title's icon sits just left of it.
+    void cardTitlesStandOnTheCardsAxis()
+    {
+        ShowMain(true);
+        for (const char *name : {"RectCardDownload", "RectCardUpload", "RectCardPing"}) {
+            QQuickItem *card = Item(name);
+            QQuickItem *title = nullptr;
+            QQuickItem *icon = nullptr;
+            for (QQuickItem *child : card->findChildren<QQuickItem *>()) {
+                const QString text = child->property("text").toString();
+                if (text == QLatin1String("Download") || text == QLatin1String("Upload") || text == QLatin1String("Ping"))
+                    title = child;
+                if (child->inherits("SvgIcon"))
+                    icon = child;
+            }
+            QVERIFY2(title && icon, name);
+            const qreal axis = card->width() / 2;
+            const QRectF titleBox = title->mapRectToItem(card, QRectF(QPointF(), title->size()));
+            QVERIFY2(qAbs(titleBox.center().x() - axis) <= 1, name);
+            const QRectF iconBox = icon->mapRectToItem(card, QRectF(QPointF(), icon->size()));
+            QCOMPARE(iconBox.size(), QSizeF(50, 42));
+            QCOMPARE(iconBox.right(), titleBox.left());
+            QVERIFY2(iconBox.left() >= 0, name);
+        }
+    }
+
+    // The particle ring lies whole between the title and the page's bottom
+    // edge, and none of it crosses the unit under the counter.
+    void particleRingFitsItsSpaceAndClearsTheUnit()
+    {
+        ShowMain(true);
+        LottieItem *ring = Lottie("SkAniCircle");
+        QQuickItem *page = Item("TabSpeedTest");
+        QQuickItem *title = Item("SkLblTitle");
+        QQuickItem *unit = Item("SkLblMbps");
+        const QRectF content = ring->contentRect();
+        const QPointF origin = ring->mapToItem(page, content.topLeft());
+        const qreal top = title->mapToItem(page, QPointF(0, title->height())).y();
+
+        // The unit's glyphs, where its centred line is drawn.
+        const QFont font = unit->property("font").value<QFont>();
+        const QFontMetricsF metrics(font);
+        const QString text = unit->property("text").toString();
+        const QPointF baseline = unit->mapToItem(page, QPointF((unit->width() - metrics.horizontalAdvance(text)) / 2,
+                                                                unit->baselineOffset()));
+        const QRectF ink = metrics.tightBoundingRect(text).translated(baseline);
+        QPainterPath glyphs;
+        glyphs.addText(baseline, font, text);
+
+        for (int frame = 0; frame < ring->frameCount(); frame += 7) {
+            const QImage image =
+                ring->renderFrame(frame, content.size().toSize()).convertToFormat(QImage::Format_ARGB32);
+            QRectF drawn;
+            bool onUnit = false;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) == 0)
+                        continue;
+                    const QRectF pixel(origin + QPointF(x, y), QSizeF(1, 1));
+                    drawn |= pixel;
+                    onUnit = onUnit || (ink.intersects(pixel) && glyphs.intersects(pixel));
+                }
+            QVERIFY2(drawn.top() >= top && drawn.bottom() <= page->height(),
+                     qPrintable(QStringLiteral("frame %1: drawn %2..%3, room %4..%5")
+                                    .arg(frame).arg(drawn.top()).arg(drawn.bottom()).arg(top).arg(page->height())));
+            QVERIFY2(!onUnit, qPrintable(QStringLiteral("frame %1 crosses the unit").arg(frame)));
+        }
     }
 
     // ---- the network row ------------------------------------------------

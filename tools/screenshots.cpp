@@ -32,6 +32,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -211,6 +212,15 @@ void PressKey(QWindow *window, int key, Qt::KeyboardModifiers modifiers = Qt::No
     QCoreApplication::sendEvent(window, &release);
 }
 
+void ClickAt(QWindow *window, const QPoint &at)
+{
+    const QPointF global = window->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+}
+
 bool HandOver()
 {
     if (!WaitFor([] { return FormMain && FormMain->Visible(); }, 60000)) {
@@ -328,6 +338,10 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
     else
         Say(QStringLiteral("keyboard: no effect from ") + keyboardFaults.join(QStringLiteral(", ")));
     FormMain->BtnHomeClick();
+    // The user goes on with the mouse: a click on the home picture, which
+    // takes no focus, so the menu entry keeps it but shows no focus mark.
+    if (QQuickItem *picture = FormMain->Window()->findChild<QQuickItem *>(QStringLiteral("Rectangle2")))
+        ClickAt(main, picture->mapToScene(QPointF(40, 40)).toPoint());
 
     // Maximised: the pages still show no frame. Without a window manager
     // (a bare Xvfb) the state changes but the size does not; the window is
@@ -343,6 +357,10 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
         FormMain->BtnOutrosTestesClick();
         Wait(500);
         shooter.Shot(FormMain, QStringLiteral("13-network-maximised"));
+        FormMain->SetRectProcessandoVisible(true);
+        Wait(800);
+        shooter.Shot(FormMain, QStringLiteral("14-network-processing-maximised"));
+        FormMain->SetRectProcessandoVisible(false);
         FormMain->SkSvgFormResizeClick();
         WaitFor([] { return !FormMain->Maximized(); }, 5000);
         FormMain->Window()->setGeometry(normal);

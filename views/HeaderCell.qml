@@ -45,6 +45,7 @@ Item {
     // value and one caption line.
     Text {
         id: captionText
+        objectName: cell.labelName + "Caption"
         anchors { left: headerIcon.right; right: parent.right; rightMargin: Style.headerTextRightMargin }
         y: Math.round((cell.height - cell.valueRoom - height) / 2 + cell.valueRoom)
         text: cell.caption
