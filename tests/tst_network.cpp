@@ -2,6 +2,7 @@
 // card, closing lines, the elevated-command overlay and the identity header.
 // Commands come from a harmless table that runs the `emit` helper.
 #include "tools/EmitCommand.h"
+#include "tools/LottieCoverage.h"
 #include "views/Splash.view.h"
 #include "network/FMX.Windows.DeviceInfo.h"
 #include "network/Network.OutputLines.h"
@@ -1061,17 +1062,10 @@ void TstNetwork::gearsStayWholeBesideTheLabel()
     const QPointF origin = gears->mapToItem(card, QPointF(0, 0));
 
     for (int frame = 0; frame < gears->frameCount(); frame += 9) {
-        const QImage image = gears->renderFrame(frame, gears->size().toSize()).convertToFormat(QImage::Format_ARGB32);
-        QRectF drawn;
-        bool onLabel = false;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                if (qAlpha(image.pixel(x, y)) == 0)
-                    continue;
-                const QRectF pixel(origin + QPointF(x, y), QSizeF(1, 1));
-                drawn |= pixel;
-                onLabel = onLabel || ink.intersects(pixel);
-            }
+        const TLottieCoverage coverage =
+            LottieCoverage(gears, frame, origin, [&](const QRectF &pixel) { return ink.intersects(pixel); });
+        const QRectF drawn = coverage.Drawn;
+        const bool onLabel = coverage.Touches;
         QVERIFY2(drawn.bottom() <= qMin(card->height(), pageBottom),
                  qPrintable(QStringLiteral("frame %1 reaches %2").arg(frame).arg(drawn.bottom())));
         // No gear is cut by the edges of its own canvas either.

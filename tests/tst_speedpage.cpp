@@ -16,6 +16,7 @@
 #include "views/Widgets.View.h"
 
 #include "tools/LoopbackHttpServer.h"
+#include "tools/LottieCoverage.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -422,18 +423,11 @@ private Q_SLOTS:
         glyphs.addText(baseline, font, text);
 
         for (int frame = 0; frame < ring->frameCount(); frame += 7) {
-            const QImage image =
-                ring->renderFrame(frame, content.size().toSize()).convertToFormat(QImage::Format_ARGB32);
-            QRectF drawn;
-            bool onUnit = false;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x) {
-                    if (qAlpha(image.pixel(x, y)) == 0)
-                        continue;
-                    const QRectF pixel(origin + QPointF(x, y), QSizeF(1, 1));
-                    drawn |= pixel;
-                    onUnit = onUnit || (ink.intersects(pixel) && glyphs.intersects(pixel));
-                }
+            const TLottieCoverage coverage = LottieCoverage(ring, frame, origin, [&](const QRectF &pixel) {
+                return ink.intersects(pixel) && glyphs.intersects(pixel);
+            });
+            const QRectF drawn = coverage.Drawn;
+            const bool onUnit = coverage.Touches;
             QVERIFY2(drawn.top() >= top && drawn.bottom() <= page->height(),
                      qPrintable(QStringLiteral("frame %1: drawn %2..%3, room %4..%5")
                                     .arg(frame).arg(drawn.top()).arg(drawn.bottom()).arg(top).arg(page->height())));
