@@ -2,6 +2,7 @@
 #include "app/Forms.h"
 #include "config/Main.Settings.h"
 #include "platform/Application.h"
+#include "platform/Drawing.h"
 
 #include <QApplication>
 
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     CreateGlobalCEFApp();
     int exitCode = 1;
     if (GlobalCEFApp->StartMainProcess()) {
+        Drawing::UseSoftwareDrawing();
         QApplication toolkit(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Quillmar"));
         {

@@ -6,6 +6,7 @@
 #include "config/Main.Settings.h"
 #include "views/Splash.view.h"
 #include "platform/Application.h"
+#include "platform/Drawing.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
 #include "views/Widgets.View.h"
@@ -52,6 +53,7 @@ int ChildApp(int argc, char **argv, bool splashOnly)
         return 1;
     int code = 0;
     {
+        Drawing::UseSoftwareDrawing();
         QApplication toolkit(argc, argv);
         TApplication app;
         RegisterForms(app);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -58,9 +59,14 @@ QString DirFromEnvOr(const char *variable, const QString &fallback)
     return value.isEmpty() ? fallback : value;
 }
 
+QStringList ChromiumFlags()
+{
+    return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 void AppendChromiumFlags(const QStringList &flags)
 {
-    QStringList all = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList all = ChromiumFlags();
     for (const QString &flag : flags) {
         if (!all.contains(flag))
             all.append(flag);
@@ -82,7 +88,7 @@ void TGlobalCEFApp::SetProcessArguments(int argc, char **argv)
     g_argv.assign(argv, argv + argc);
 }
 
-QStringList TGlobalCEFApp::EngineSwitches(bool sandbox)
+QStringList TGlobalCEFApp::EngineSwitches(bool sandbox, const QStringList &userSwitches)
 {
     // A page that is never shown is treated as backgrounded and its timers
     // are throttled; the measurement must run at full speed.
@@ -94,6 +100,14 @@ QStringList TGlobalCEFApp::EngineSwitches(bool sandbox)
                       QStringLiteral("--disable-component-update")};
     if (!sandbox)
         flags.append(QStringLiteral("--no-sandbox"));
+    // The page is never shown: without a GPU the engine starts no GL of its
+    // own. A GPU or GL switch the user gave decides instead.
+    const bool userChoseGpu = std::any_of(userSwitches.begin(), userSwitches.end(), [](const QString &flag) {
+        return flag.contains(QLatin1String("gpu")) || flag.startsWith(QLatin1String("--use-gl"))
+               || flag.startsWith(QLatin1String("--use-angle"));
+    });
+    if (!userChoseGpu)
+        flags.append(QStringLiteral("--disable-gpu"));
     return flags;
 }
 
@@ -169,7 +183,7 @@ void TGlobalCEFApp::ConfigureEngine()
 #endif
     if (!FSandboxEnabled)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    AppendChromiumFlags(EngineSwitches(FSandboxEnabled));
+    AppendChromiumFlags(EngineSwitches(FSandboxEnabled, ChromiumFlags()));
     // The engine's start-up report is a log of its own: keep it quiet.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.*=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

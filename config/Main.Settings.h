@@ -41,8 +41,9 @@ public:
     void SetErrorBox(ErrorBox box) { FErrorBox = std::move(box); }
     void SetExpectedEngineVersion(const QString &version) { FExpectedVersion = version; }
 
-    // Chromium switches the program runs the engine with.
-    static QStringList EngineSwitches(bool sandbox);
+    // Chromium switches the program runs the engine with, given the switches
+    // the user already set for it.
+    static QStringList EngineSwitches(bool sandbox, const QStringList &userSwitches = {});
 
 private:
     void ShowError(const QString &text) const;

@@ -10,6 +10,7 @@
 #include <QQmlIncubator>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
 
 class TForm::TIncubator : public QQmlIncubator
@@ -97,6 +98,13 @@ void TForm::Finish()
     }
     QQmlEngine::setObjectOwnership(FWindow, QQmlEngine::CppOwnership);
     FWindow->installEventFilter(this);
+    // A threaded render loop reports the frame from its own thread.
+    connect(FWindow, &QQuickWindow::frameSwapped, this, [this] {
+        if (FFrameShown)
+            return;
+        FFrameShown = true;
+        Q_EMIT frameShown();
+    }, Qt::QueuedConnection);
     WindowCreated();
 }
 
@@ -203,4 +211,21 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void AfterMainFormFrame(QObject *context, const std::function<void()> &fn, int fallbackMs)
+{
+    TForm *form = Application ? Application->MainForm() : nullptr;
+    if (!form || form->FrameShown()) {
+        QTimer::singleShot(0, context, fn);
+        return;
+    }
+    // Whichever comes first runs fn; the other finds it gone.
+    auto pending = std::make_shared<std::function<void()>>(fn);
+    auto runOnce = [pending] {
+        if (const auto run = std::exchange(*pending, nullptr))
+            run();
+    };
+    QObject::connect(form, &TForm::frameShown, context, runOnce, Qt::SingleShotConnection);
+    QTimer::singleShot(fallbackMs, context, runOnce);
 }

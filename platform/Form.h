@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 class QQmlComponent;
@@ -46,8 +47,14 @@ public:
     Q_INVOKABLE void Close();
     bool Visible() const;
 
+    // True once the window has put its first frame on screen.
+    bool FrameShown() const { return FFrameShown; }
+
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);
+
+Q_SIGNALS:
+    void frameShown();
 
 protected:
     explicit TForm(const QString &qmlFile, QObject *parent = nullptr);
@@ -67,4 +74,12 @@ private:
     std::unique_ptr<TIncubator> FIncubator;
     bool FBackground = false;
     bool FShownOnce = false;
+    bool FFrameShown = false;
 };
+
+// Runs fn on the UI thread, while context lives, once the application's main
+// form has put its first frame on screen: work that holds the UI thread for a
+// while then never delays that frame. Without a frame after fallbackMs (a
+// window system that never shows the window) it runs all the same; with no
+// main form, or the frame already shown, at the next turn of the loop.
+void AfterMainFormFrame(QObject *context, const std::function<void()> &fn, int fallbackMs = 1000);

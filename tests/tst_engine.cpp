@@ -115,6 +115,37 @@ private Q_SLOTS:
         QCOMPARE(qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") == "1", root);
     }
 
+    // The page is never shown, so the engine runs without a GPU unless the
+    // user's own switches choose one.
+    void engineGpuOffUnlessTheUserChoosesIt_data()
+    {
+        QTest::addColumn<QString>("userSwitches");
+        QTest::addColumn<bool>("gpuOff");
+        QTest::newRow("none") << "" << true;
+        QTest::newRow("unrelated") << "--some-flag --lang=pt-BR" << true;
+        QTest::newRow("GPU blocklist ignored") << "--ignore-gpu-blocklist" << false;
+        QTest::newRow("GPU rasterisation") << "--enable-gpu-rasterization" << false;
+        QTest::newRow("GL implementation") << "--use-gl=egl" << false;
+        QTest::newRow("ANGLE") << "--use-angle=vulkan" << false;
+    }
+    void engineGpuOffUnlessTheUserChoosesIt()
+    {
+        QFETCH(QString, userSwitches);
+        QFETCH(bool, gpuOff);
+        const QStringList user = userSwitches.split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(TGlobalCEFApp::EngineSwitches(true, user).contains("--disable-gpu"), gpuOff);
+        // Through the environment, as a user sets them; the user's switches stay.
+        SetArgs({"quillmar"});
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", userSwitches.toLocal8Bit());
+        TGlobalCEFApp app;
+        app.SetErrorBox([](const QString &) {});
+        QVERIFY(app.StartMainProcess());
+        const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(' ');
+        QCOMPARE(flags.contains("--disable-gpu"), gpuOff);
+        for (const QString &flag : user)
+            QVERIFY(flags.contains(flag));
+    }
+
     // Started by the engine with a sub-process switch, the real program does
     // the engine's work and ends by itself without a window. Started this way
     // with no parent process the engine's work ends at once.

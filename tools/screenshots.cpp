@@ -19,6 +19,7 @@
 #include "helpers/Helpers.HelpsAll.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
+#include "platform/Drawing.h"
 #include "platform/LottieItem.h"
 #include "speedtest/SpeedTest.h"
 #include "views/Brawser.View.h"
@@ -443,6 +444,7 @@ int main(int argc, char *argv[])
     CreateGlobalCEFApp();
     int exitCode = 1;
     if (GlobalCEFApp->StartMainProcess()) {
+        Drawing::UseSoftwareDrawing();
         QApplication toolkit(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Quillmar"));
         QStringList args = QApplication::arguments().mid(1);

@@ -104,10 +104,10 @@ bool TBrowserComponent::CreateBrowser()
         return true;
     if (!EngineReady())
         return false;
-    // Accepted now, built at the next turn of the loop: starting the engine
-    // takes a while and the splash should be on screen first.
+    // Accepted now, built once the splash is on screen: starting the engine
+    // holds the UI thread for a while.
     FCreationAccepted = true;
-    QTimer::singleShot(0, this, &TBrowserComponent::BuildPage);
+    AfterMainFormFrame(this, [this] { BuildPage(); });
     return true;
 }
 
