@@ -299,7 +299,9 @@ private Q_SLOTS:
         });
         QTRY_VERIFY_WITH_TIMEOUT(FormBrowser->FMXChromium1->Page()->renderProcessPid() > 0, 10000);
         const qint64 renderer = FormBrowser->FMXChromium1->Page()->renderProcessPid();
-        QVERIFY(OurRenderers().contains(renderer));
+        // A renderer just forked by the zygote starts its threads a moment
+        // later; on a busy machine that moment can be long.
+        QTRY_VERIFY_WITH_TIMEOUT(OurRenderers().contains(renderer), 10000);
 
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
         const qint64 handedOver = FSinceStart.elapsed();
