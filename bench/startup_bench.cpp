@@ -1,47 +1,60 @@
-// Start-up benchmark: time from process start to the splash's first frame and
-// to the main window shown (offline start), beside the same first-frame time
-// for a bare Qt Quick window. Run without arguments; it starts itself as a
-// child for every sample.
+// Start-up benchmark. Each figure is printed against its anchor from the same
+// run: the splash's first frame against a bare Qt Quick window (a separate
+// executable that links neither the engine nor the program's library), the
+// main window's first frame against the failed connectivity check (offline)
+// and against the read-out of the page (online, a loopback copy of the
+// page), the memory after the hand-over against the bare window's. Run
+// without arguments; it starts itself as a child for every sample.
+#include "Measure.h"
+
 #include "app/Forms.h"
 #include "config/Main.Settings.h"
-#include "views/Splash.view.h"
 #include "platform/Application.h"
 #include "platform/Drawing.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
-#include "views/Widgets.View.h"
+#include "views/Splash.view.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QProcess>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickWindow>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QSysInfo>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
-#include <QTextStream>
 
-#include <algorithm>
-#include <memory>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
-qint64 NowNs()
+using Measure::NowNs;
+
+void Report(const char *what, qint64 value)
 {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    std::printf("%s %lld\n", what, static_cast<long long>(value));
+    std::fflush(stdout);
 }
 
-void Report(const char *what)
+// After the hand-over: settle, then memory of the program (RSS) and of it
+// with its children (PSS), the CPU they use over idleMs, and the engine's
+// renderers still running.
+void ReportAfterHandOver(TApplication &app, int idleMs)
 {
-    std::printf("%s %lld\n", what, static_cast<long long>(NowNs()));
-    std::fflush(stdout);
+    QTimer::singleShot(3000, &app, [&app, idleMs] {
+        const double cpu0 = Measure::CpuSeconds(Measure::Tree(getpid()));
+        QTimer::singleShot(idleMs, &app, [&app, cpu0, idleMs] {
+            const QList<qint64> tree = Measure::Tree(getpid());
+            Report("rss", Measure::RssKb(getpid()));
+            Report("pss", Measure::PssKb(tree));
+            Report("cpu_ppm", qint64((Measure::CpuSeconds(tree) - cpu0) * 1e6 / (idleMs / 1000.0)));
+            Report("renderers", Measure::Renderers(tree));
+            app.Terminate();
+        });
+    });
 }
 
 // The program's own start-up, step for step as app/main.cpp runs it.
@@ -50,7 +63,7 @@ int ChildApp(int argc, char **argv, bool splashOnly)
     TGlobalCEFApp::SetProcessArguments(argc, argv);
     CreateGlobalCEFApp();
     if (!GlobalCEFApp->StartMainProcess())
-        return 1;
+        return GlobalCEFApp->RanSubProcess() ? GlobalCEFApp->SubProcessExitCode() : 1;
     int code = 0;
     {
         Drawing::UseSoftwareDrawing();
@@ -59,14 +72,21 @@ int ChildApp(int argc, char **argv, bool splashOnly)
         RegisterForms(app);
         app.CreateForms();
         bool splashSeen = false;
-        QObject::connect(FormSplash->Window(), &QQuickWindow::frameSwapped, [&] {
-            if (!splashSeen) {
+        QObject::connect(
+            FormSplash->Window(), &QQuickWindow::frameSwapped, FormSplash,
+            [&] {
+                if (splashSeen)
+                    return;
                 splashSeen = true;
-                Report("splash");
+                Report("splash", NowNs());
                 if (splashOnly)
-                    QMetaObject::invokeMethod(&app, [&app] { app.Terminate(); }, Qt::QueuedConnection);
-            }
-        });
+                    QMetaObject::invokeMethod(
+                        &app, [&app] { app.Terminate(); }, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
+        if (FormBrowser) {
+            QObject::connect(&FormBrowser->TimerGetHtml, &QTimer::timeout, &app, [] { Report("readout", NowNs()); });
+        }
         bool mainSeen = false;
         bool mainHooked = false;
         // Asking for the main window would finish building it at once, so
@@ -76,14 +96,18 @@ int ChildApp(int argc, char **argv, bool splashOnly)
             if (mainHooked || !FormMain || !FormMain->WindowReady())
                 return;
             mainHooked = true;
-            // frameSwapped may come from the render thread: hand the end to the UI thread.
-            QObject::connect(FormMain->Window(), &QQuickWindow::frameSwapped, &app, [&] {
-                if (!mainSeen) {
+            poll.stop();
+            QObject::connect(
+                FormMain->Window(), &QQuickWindow::frameSwapped, FormMain,
+                [&] {
+                    if (mainSeen)
+                        return;
                     mainSeen = true;
-                    Report("main");
-                    app.Terminate();
-                }
-            }, Qt::QueuedConnection);
+                    Report("main", NowNs());
+                    QMetaObject::invokeMethod(
+                        &app, [&app] { ReportAfterHandOver(app, 5000); }, Qt::QueuedConnection);
+                },
+                Qt::DirectConnection);
         });
         poll.start(1);
         app.MainForm()->Show();
@@ -93,87 +117,153 @@ int ChildApp(int argc, char **argv, bool splashOnly)
     return code;
 }
 
-// The reference: the smallest Qt Quick program, one QML window of the
-// splash's size.
-int ChildBare(int argc, char **argv)
+QByteArray Fixture(const char *name)
 {
-    QGuiApplication toolkit(argc, argv);
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nWindow { width: 635; height: 396; color: \"white\" }", QUrl());
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-    if (!window)
-        return 1;
-    bool seen = false;
-    QObject::connect(window.get(), &QQuickWindow::frameSwapped, &toolkit, [&] {
-        if (!seen) {
-            seen = true;
-            Report("splash");
-            toolkit.quit();
-        }
-    }, Qt::QueuedConnection);
-    window->show();
-    return toolkit.exec();
+    QFile file(QStringLiteral(QUILLMAR_FIXTURES_DIR "/speedtest/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-double Median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
-// Answers the connectivity check with 204 and never answers anything else, so
-// the splash stays up (the measurement page never loads).
-class TOnlineStub : public QTcpServer
+// The loopback site of a run, on its own thread so a busy parent never
+// delays an answer. The connectivity check gets 204 (online) or 503
+// (offline); the page is served or never answered (the splash then stays up).
+// Each answer to the check is stamped.
+class TSite
 {
 public:
-    TOnlineStub() { listen(QHostAddress::LocalHost); }
+    enum class TMode { Offline, OnlineNoPage, Online };
 
-protected:
-    void incomingConnection(qintptr descriptor) override
+    TSite()
     {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            const QByteArray request = socket->readAll();
-            if (request.contains("/generate_204"))
-                socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        FThread.start();
+        FContext = new QObject;
+        FContext->moveToThread(&FThread);
+        QMetaObject::invokeMethod(
+            FContext,
+            [this] {
+                auto *server = new QTcpServer(FContext);
+                server->listen(QHostAddress::LocalHost, 0);
+                FPort = server->serverPort();
+                QObject::connect(server, &QTcpServer::newConnection, FContext, [this, server] {
+                    while (QTcpSocket *socket = server->nextPendingConnection())
+                        Serve(socket);
+                });
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~TSite()
+    {
+        QObject *context = FContext;
+        QMetaObject::invokeMethod(
+            context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+        FThread.quit();
+        FThread.wait();
+    }
+    QString Url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path); }
+    void SetMode(TMode mode)
+    {
+        QMutexLocker lock(&FLock);
+        FMode = mode;
+        FCheckAnswers.clear();
+    }
+    QList<qint64> CheckAnswers()
+    {
+        QMutexLocker lock(&FLock);
+        return FCheckAnswers;
+    }
+
+private:
+    void Serve(QTcpSocket *socket)
+    {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            const QByteArray head = socket->peek(64 * 1024);
+            if (!head.contains("\r\n\r\n"))
+                return;
+            socket->readAll();
+            QMutexLocker lock(&FLock);
+            if (head.contains("/generate_204")) {
+                socket->write(FMode == TMode::Offline
+                                  ? "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                                  : "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->flush();
+                FCheckAnswers.append(NowNs());
+                socket->disconnectFromHost();
+            } else if (FMode == TMode::Online) {
+                static const QByteArray body = Fixture("measured.html");
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                socket->flush();
+                socket->disconnectFromHost();
+            }
         });
     }
+
+    QThread FThread;
+    QObject *FContext = nullptr;
+    quint16 FPort = 0;
+    QMutex FLock;
+    TMode FMode = TMode::Offline;
+    QList<qint64> FCheckAnswers;
 };
 
-struct TSample
+struct TRun
 {
-    QByteArray what;
-    double ms;
+    qint64 start = 0;
+    QHash<QByteArray, qint64> values;
+    double Ms(const char *what) const { return values.contains(what) ? (values[what] - start) / 1e6 : -1; }
 };
 
-QList<TSample> RunChild(const QString &mode, const QProcessEnvironment &env)
+TRun RunChild(const QString &program, const QStringList &args, const QProcessEnvironment &env)
 {
     QProcess child;
-    // Every start begins with an empty cache folder, as the program's own runs
-    // do, so the reference pays for the same cold shader caches.
+    // Every start begins with an empty cache folder.
     QTemporaryDir cache;
     QProcessEnvironment childEnv = env;
     childEnv.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     child.setProcessEnvironment(childEnv);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
     QEventLoop loop;
     QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    const qint64 start = NowNs();
-    child.start(QCoreApplication::applicationFilePath(), {mode});
+    TRun run;
+    run.start = NowNs();
+    child.start(program, args);
     loop.exec();
     if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished();
     }
-    QList<TSample> samples;
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2)
-            samples.append({parts[0], (parts[1].toLongLong() - start) / 1e6});
+            run.values.insert(parts[0], parts[1].toLongLong());
+        else if (parts.size() == 3 && parts[0] == "memory") {
+            run.values.insert("rss", parts[1].toLongLong());
+            run.values.insert("pss", parts[2].toLongLong());
+        }
     }
-    return samples;
+    return run;
+}
+
+QString Machine()
+{
+    QFile cpu(QStringLiteral("/proc/cpuinfo"));
+    QString model;
+    if (cpu.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : cpu.readAll().split('\n')) {
+            if (line.startsWith("model name")) {
+                model = QString::fromLatin1(line.mid(line.indexOf(':') + 1).trimmed());
+                break;
+            }
+        }
+    }
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    return QStringLiteral("%1, %2 cores, load %3, %4, Qt %5")
+        .arg(model)
+        .arg(QThread::idealThreadCount())
+        .arg(load[0], 0, 'f', 1)
+        .arg(QSysInfo::prettyProductName(), QString::fromLatin1(qVersion()));
 }
 
 int Parent(int argc, char **argv)
@@ -182,40 +272,82 @@ int Parent(int argc, char **argv)
     const int runs = qEnvironmentVariableIntValue("QUILLMAR_BENCH_RUNS") > 0
                          ? qEnvironmentVariableIntValue("QUILLMAR_BENCH_RUNS")
                          : 10;
-    // Offline start: nothing listens on this port.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const QString offline = QStringLiteral("http://127.0.0.1:%1/generate_204").arg(probe.serverPort());
-    probe.close();
-    TOnlineStub online;
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(online.serverPort());
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString bare = QStringLiteral(QUILLMAR_BARE_WINDOW);
+    TSite site;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), site.Url("/generate_204"));
+    env.insert(QStringLiteral("QUILLMAR_SPEEDTEST_URL"), site.Url("/pt/"));
+    // The anchor drawn as the program draws, and with Qt's defaults (GL).
+    QProcessEnvironment bareSoftware = QProcessEnvironment::systemEnvironment();
+    bareSoftware.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    bareSoftware.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    QProcessEnvironment bareDefault = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "QT_XCB_GL_INTEGRATION"})
+        bareDefault.remove(QString::fromLatin1(name));
 
-    QProcessEnvironment offlineEnv = QProcessEnvironment::systemEnvironment();
-    offlineEnv.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), offline);
-    QProcessEnvironment onlineEnv = QProcessEnvironment::systemEnvironment();
-    onlineEnv.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), base + QStringLiteral("/generate_204"));
-    onlineEnv.insert(QStringLiteral("QUILLMAR_SPEEDTEST_URL"), base + QStringLiteral("/pt/"));
-
-    QList<double> appSplash, appMain, bareSplash;
+    QList<double> bareFrame, bareRss, barePss, glFrame, glRss, glPss, splash, offlineMain, offlineRss, offlinePss,
+        onlineMain, onlineFromStart, onlineRss, onlinePss, onlineCpu, renderers;
+    const QStringList hold{QStringLiteral("--hold"), QStringLiteral("3000")};
     for (int i = 0; i < runs; ++i) {
-        for (const TSample &s : RunChild(QStringLiteral("--child=bare"), offlineEnv))
-            bareSplash << s.ms;
-        // The splash stays up while the page is awaited.
-        for (const TSample &s : RunChild(QStringLiteral("--child=splash"), onlineEnv))
-            appSplash << s.ms;
-        // Offline, the main window follows at the first turn of the loop.
-        for (const TSample &s : RunChild(QStringLiteral("--child=app"), offlineEnv)) {
-            if (s.what == "main")
-                appMain << s.ms;
+        std::fprintf(stderr, "run %d of %d\n", i + 1, runs);
+        TRun r = RunChild(bare, hold, bareSoftware);
+        bareFrame << r.Ms("frame");
+        bareRss << r.values.value("rss") / 1024.0;
+        barePss << r.values.value("pss") / 1024.0;
+        r = RunChild(bare, hold, bareDefault);
+        glFrame << r.Ms("frame");
+        glRss << r.values.value("rss") / 1024.0;
+        glPss << r.values.value("pss") / 1024.0;
+
+        site.SetMode(TSite::TMode::OnlineNoPage);
+        splash << RunChild(self, {QStringLiteral("--child=splash")}, env).Ms("splash");
+
+        site.SetMode(TSite::TMode::Offline);
+        r = RunChild(self, {QStringLiteral("--child=app")}, env);
+        const QList<qint64> checks = site.CheckAnswers();
+        if (!checks.isEmpty() && r.values.contains("main"))
+            offlineMain << (r.values["main"] - checks.first()) / 1e6;
+        offlineRss << r.values.value("rss") / 1024.0;
+        offlinePss << r.values.value("pss") / 1024.0;
+
+        site.SetMode(TSite::TMode::Online);
+        r = RunChild(self, {QStringLiteral("--child=app")}, env);
+        if (r.values.contains("readout") && r.values.contains("main")) {
+            onlineMain << (r.values["main"] - r.values["readout"]) / 1e6;
+            onlineFromStart << r.Ms("main");
         }
+        onlineRss << r.values.value("rss") / 1024.0;
+        onlinePss << r.values.value("pss") / 1024.0;
+        onlineCpu << r.values.value("cpu_ppm") / 1e4;
+        renderers << r.values.value("renderers", -1);
     }
-    const double bare = Median(bareSplash), splash = Median(appSplash), main = Median(appMain);
-    std::printf("runs: %d each (medians)\n", runs);
-    std::printf("bare Qt Quick (QML) window, first frame: %8.1f ms\n", bare);
-    std::printf("Quillmar splash, first frame:            %8.1f ms  (%.2fx the bare window; target 1.5x)\n", splash,
-                bare > 0 ? splash / bare : 0.0);
-    std::printf("Quillmar main window shown (offline):    %8.1f ms  (%.2fx the bare window)\n", main,
-                bare > 0 ? main / bare : 0.0);
+    using Measure::Median;
+    const double b = Median(bareFrame), s = Median(splash);
+    const double rss = std::max(Median(onlineRss), Median(offlineRss));
+    const double pss = std::max(Median(onlinePss), Median(offlinePss));
+    std::printf("machine: %s\n", qPrintable(Machine()));
+    std::printf("runs: %d of each, medians; times from process start\n", runs);
+    std::printf("bare window (software, no GL): first frame %.1f ms, RSS %.1f MB, PSS %.1f MB\n", b, Median(bareRss),
+                Median(barePss));
+    std::printf("bare window (Qt's defaults):   first frame %.1f ms, RSS %.1f MB, PSS %.1f MB\n", Median(glFrame),
+                Median(glRss), Median(glPss));
+    std::printf("splash first frame: %.2fx bare (%.1f ms; %.2fx the bare window with Qt's defaults)   target <= 1.2x\n",
+                b > 0 ? s / b : 0.0, s, Median(glFrame) > 0 ? s / Median(glFrame) : 0.0);
+    std::printf("offline: main window first frame +%.1f ms after the failed check (p90 %.1f ms)   target <= 150 ms\n",
+                Median(offlineMain), Measure::Percentile(offlineMain, 0.9));
+    std::printf("online: main window first frame +%.1f ms after the read-out (p90 %.1f ms; %.0f ms after start)   "
+                "target <= 100 ms\n",
+                Median(onlineMain), Measure::Percentile(onlineMain, 0.9), Median(onlineFromStart));
+    std::printf("RSS after the hand-over: +%.1f MB over bare (online %.1f MB, offline %.1f MB)   target <= +60 MB\n",
+                rss - Median(bareRss), Median(onlineRss), Median(offlineRss));
+    std::printf("PSS of the program and its children: +%.1f MB over bare (online %.1f MB, offline %.1f MB)   "
+                "target <= +80 MB\n",
+                pss - Median(barePss), Median(onlinePss), Median(offlinePss));
+    std::printf("idle CPU after the hand-over (online, 5 s): %.2f %% of one core (max %.2f %%); renderers left: %.0f "
+                "(max %.0f)   target ~0, none\n",
+                Median(onlineCpu), Measure::Percentile(onlineCpu, 1.0), Median(renderers),
+                Measure::Percentile(renderers, 1.0));
     return 0;
 }
 
@@ -228,10 +360,6 @@ int main(int argc, char **argv)
             return ChildApp(argc, argv, false);
         if (qstrcmp(argv[i], "--child=splash") == 0)
             return ChildApp(argc, argv, true);
-        if (qstrcmp(argv[i], "--child=bare") == 0)
-            return ChildBare(argc, argv);
-    }
-    for (int i = 1; i < argc; ++i) {
         // The engine starts this same executable as its sub-process.
         if (qstrncmp(argv[i], "--type=", 7) == 0)
             return ChildApp(argc, argv, false);
