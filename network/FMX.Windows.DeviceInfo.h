@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WindowsVersion.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,15 +21,7 @@ public:
     static QString GetWindowsVersion();
 
     // What the system's version query reports.
-    struct TOSVersion
-    {
-        int Major = 0;
-        int Minor = 0;
-        int Build = 0;
-        bool Workstation = true;
-        bool X64 = false;
-        bool R2 = false;
-    };
+    using TOSVersion = winver::TOSVersion;
 
     // The values of "SOFTWARE\Microsoft\Windows NT\CurrentVersion" that refine
     // the version above 6.1 (absent values stay empty).

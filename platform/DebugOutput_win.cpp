@@ -1,8 +1,8 @@
 #include "platform/DebugOutput.h"
 
-#include <windows.h>
+#include "platform/win32/Win32.h"
 
 void DebugOutputLine(const QString &line)
 {
-    OutputDebugStringW(reinterpret_cast<const wchar_t *>(line.utf16()));
+    win32::DebugOutput(line.toStdWString());
 }

@@ -48,17 +48,15 @@ public:
     TProcessTree(const TProcessTree &) = delete;
     TProcessTree &operator=(const TProcessTree &) = delete;
 
-#ifdef _WIN32
-    // The whole command line, as CreateProcess takes it. A bare program name
-    // (no folder) is started from the system folder, never from the program's
-    // or the current folder; the line itself is passed unchanged.
+    // Each system defines one of these two.
+    // Windows: the whole command line, as CreateProcess takes it. A bare
+    // program name (no folder) is started from the system folder, never from
+    // the program's or the current folder; the line itself is passed unchanged.
     static std::unique_ptr<TProcessTree> Start(const std::wstring &commandLine, TStartError &error);
-#else
-    // The program (found through PATH when it names no folder) and its
+    // Linux: the program (found through PATH when it names no folder) and its
     // arguments, argv[0] included. Nothing is created when the program cannot
     // be found.
     static std::unique_ptr<TProcessTree> Start(const std::vector<std::string> &argv, TStartError &error);
-#endif
 
     std::int64_t Id() const;
 

@@ -1,37 +1,25 @@
 #include "platform/RunProcess.h"
 
-#include <windows.h>
+#include "platform/win32/Win32.h"
 
-#include <memory>
-#include <string>
+#include <QProcess>
 
-void TRunProcess::PrepareStart(QProcess &process, const QString &commandLine)
+std::unique_ptr<TProcessTree> TRunProcess::StartTree(const QString &commandLine)
 {
-    // QProcess wants a program name; process creation itself gets the whole
-    // line unchanged and finds the program the way CreateProcess does.
-    const QStringList parts = QProcess::splitCommand(commandLine);
-    process.setProgram(parts.isEmpty() ? QString() : parts.first());
-    process.setArguments({});
-    auto line = std::make_shared<std::wstring>(commandLine.toStdWString());
-    process.setCreateProcessArgumentsModifier([line](QProcess::CreateProcessArguments *args) {
-        args->applicationName = nullptr;
-        args->arguments = line->data();
-        args->flags |= CREATE_NO_WINDOW;
-        args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
-        args->startupInfo->wShowWindow = SW_HIDE;
-    });
+    // Process creation gets the whole line unchanged; a bare program name is
+    // started from the system folder.
+    TStartError error;
+    std::unique_ptr<TProcessTree> tree = TProcessTree::Start(commandLine.toStdWString(), error);
+    if (!tree)
+        throw ERunProcessError(StartErrorText(QProcess::splitCommand(commandLine).value(0), error));
+    return tree;
 }
 
 TLineAssembler TRunProcess::MakeAssembler()
 {
     // Console programs write to a pipe in the console's OEM code page.
-    return TLineAssembler([](QByteArrayView bytes) {
-        const UINT codePage = GetOEMCP();
-        const int size = int(bytes.size());
-        const int length = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
-        QString text(length, Qt::Uninitialized);
-        MultiByteToWideChar(codePage, 0, bytes.data(), size,
-                            reinterpret_cast<wchar_t *>(text.data()), length);
-        return text;
+    const unsigned codePage = win32::OemCodePage();
+    return TLineAssembler([codePage](QByteArrayView bytes) {
+        return QString::fromStdWString(win32::Decode(codePage, bytes.data(), size_t(bytes.size())));
     });
 }

@@ -601,11 +601,18 @@ void TstNetwork::secondActionInsideTheWaitEndsTheFirst()
 
     qint64 outerPid = 0;
     QStringList panelBefore;
-    QTimer::singleShot(500, [&] {
+    // The second action comes once the first one's output is in the panel
+    // (on a busy machine that can take a while), well inside its 5 s wait.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        if (Panel().isEmpty())
+            return;
+        poll.stop();
         outerPid = TNetwork_Settings::FProcess->ProcessId();
         panelBefore = Panel();
         FormMain->BtnDataNetworkClick();
     });
+    poll.start(50);
     QElapsedTimer clock;
     clock.start();
     FormMain->BtnNoDestinoClick();

@@ -1,0 +1,70 @@
+#pragma once
+
+// Every Win32 call the program makes, behind standard types: no Qt, and no
+// <windows.h> for the units that include this (its macros would turn names
+// such as GetComputerName into their W functions). Built only for Windows;
+// scripts/windows-check builds and runs it with mingw-w64 under Wine.
+
+#include "platform/WindowsVersion.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace win32 {
+
+// The program's own executable (GetModuleFileNameW, any length).
+std::wstring ExecutablePath();
+// The system folder (GetSystemDirectoryW), where bare command names start from.
+std::wstring SystemDirectory();
+
+// One string to the debugger's output (OutputDebugStringW), as given.
+void DebugOutput(const std::wstring &line);
+
+// The console's OEM code page, what console programs write to a pipe.
+unsigned OemCodePage();
+// Bytes in `codePage` as text.
+std::wstring Decode(unsigned codePage, const char *bytes, std::size_t size);
+
+// Buffer sizes in characters, terminating null included.
+constexpr std::uint32_t ComputerNameCapacity = 16;
+constexpr std::uint32_t UserNameCapacity = 256;
+// The NetBIOS computer name and the logged-on user's name; empty when the
+// call fails, including when the name and its null do not fit.
+std::optional<std::wstring> ComputerName();
+std::optional<std::wstring> UserName();
+
+// What the version query reports, from the raw fields of
+// OSVERSIONINFOEXW (wProductType), SYSTEM_INFO (wProcessorArchitecture) and
+// GetSystemMetrics(SM_SERVERR2).
+winver::TOSVersion VersionFromQuery(std::uint32_t major, std::uint32_t minor, std::uint32_t build,
+                                    std::uint8_t productType, std::uint16_t architecture, int serverR2);
+// The system's own answer (GetVersionExW, GetNativeSystemInfo, GetSystemMetrics).
+winver::TOSVersion QueryVersion();
+
+enum class TRegistryRoot { LocalMachine, CurrentUser };
+// The version values of a CurrentVersion-like key; all empty when it cannot be read.
+winver::TRegistryVersion ReadVersionKey(TRegistryRoot root, const std::wstring &subKey);
+inline const wchar_t *CurrentVersionKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+// The product name for `query`, refined from the key when the table says so.
+std::string WindowsName(const winver::TOSVersion &query, TRegistryRoot root = TRegistryRoot::LocalMachine,
+                        const std::wstring &subKey = CurrentVersionKey);
+
+// How the runner starts a command: its creation flags, and the start-up
+// flags and show state that keep the console window hidden.
+struct THiddenStart
+{
+    std::uint32_t CreationFlags;
+    std::uint32_t StartupFlags;
+    std::uint16_t ShowWindow;
+};
+THiddenStart HiddenStart();
+
+// The system's text for an error code (FormatMessageW), UTF-8, no line break.
+std::string ErrorText(std::uint32_t code);
+
+// True while the process runs.
+bool ProcessExists(std::uint32_t pid);
+
+} // namespace win32

@@ -1,0 +1,431 @@
+// Checks of the Win32 layer, built with mingw-w64 and run under Wine by
+// scripts/windows-check. Plain C++: no Qt, no test framework. The program is
+// also its own helper (the --child-* modes) for the runner's checks. Its last
+// line is "N passed, N failed".
+#include "platform/ProcessTree.h"
+#include "platform/WindowsVersion.h"
+#include "platform/win32/Win32.h"
+#include "platform/win32/Windows.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+int g_passed = 0;
+int g_failed = 0;
+
+void Check(bool ok, const std::string &name, const std::string &detail = {})
+{
+    if (ok) {
+        ++g_passed;
+        std::printf("PASS   %s\n", name.c_str());
+    } else {
+        ++g_failed;
+        std::printf("FAIL!  %s%s%s\n", name.c_str(), detail.empty() ? "" : ": ", detail.c_str());
+    }
+    std::fflush(stdout);
+}
+
+std::string Utf8(const std::wstring &text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += c < 128 ? char(c) : '?';
+    return out;
+}
+
+std::wstring Self()
+{
+    return win32::ExecutablePath();
+}
+
+std::wstring Quoted(const std::wstring &path)
+{
+    return L"\"" + path + L"\"";
+}
+
+// Runs a command line to its end and returns everything it wrote.
+std::string RunAll(const std::wstring &line, TExitStatus *status = nullptr, TStartError *error = nullptr)
+{
+    TStartError failure;
+    std::unique_ptr<TProcessTree> tree = TProcessTree::Start(line, failure);
+    if (!tree) {
+        if (error)
+            *error = failure;
+        return "<not started: " + failure.Text + ">";
+    }
+    std::string out;
+    char buffer[512];
+    for (;;) {
+        const std::ptrdiff_t n = tree->Read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        out.append(buffer, size_t(n));
+    }
+    const TExitStatus exit = tree->WaitExit();
+    if (status)
+        *status = exit;
+    return out;
+}
+
+bool WaitUntilGone(std::uint32_t pid, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (!win32::ProcessExists(pid))
+            return true;
+        Sleep(50);
+    }
+    return !win32::ProcessExists(pid);
+}
+
+int Child(const char *mode, int argc, char **argv)
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    if (!std::strcmp(mode, "--child-emit")) {
+        // Alternating streams: one pipe keeps the order of the writes.
+        std::fputs("out 1\n", stdout);
+        std::fflush(stdout);
+        std::fputs("err 1\n", stderr);
+        std::fflush(stderr);
+        std::fputs("out 2\n", stdout);
+        std::fflush(stdout);
+        std::fputs("err 2\n", stderr);
+        std::fflush(stderr);
+        STARTUPINFOW start = {};
+        start.cb = sizeof start;
+        GetStartupInfoW(&start);
+        std::printf("show %d %d console %d priority %lu\n", (start.dwFlags & STARTF_USESHOWWINDOW) ? 1 : 0,
+                    int(start.wShowWindow), GetConsoleWindow() != nullptr ? 1 : 0,
+                    static_cast<unsigned long>(GetPriorityClass(GetCurrentProcess())));
+        return 0;
+    }
+    if (!std::strcmp(mode, "--child-exit"))
+        return argc > 2 ? std::atoi(argv[2]) : 0;
+    if (!std::strcmp(mode, "--child-crash")) {
+        // No crash dialog, no debugger: just the status a crash ends with,
+        // STATUS_ACCESS_VIOLATION.
+        SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+        SetUnhandledExceptionFilter([](EXCEPTION_POINTERS *) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+        return 0;
+    }
+    if (!std::strcmp(mode, "--child-sleep")) {
+        Sleep(60000);
+        return 0;
+    }
+    if (!std::strcmp(mode, "--child-grandchild")) {
+        // Starts a grandchild that outlives this process unless its tree is ended.
+        std::wstring line = Quoted(Self()) + L" --child-sleep";
+        STARTUPINFOW start = {};
+        start.cb = sizeof start;
+        PROCESS_INFORMATION info = {};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &info))
+            return 2;
+        std::printf("%lu\n", static_cast<unsigned long>(info.dwProcessId));
+        std::fflush(stdout);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        Sleep(60000);
+        return 0;
+    }
+    if (!std::strcmp(mode, "--child-debug-line")) {
+        win32::DebugOutput(L"DEBUG: Executing: ping amazon.com");
+        return 0;
+    }
+    if (!std::strcmp(mode, "--child-planted")) {
+        std::fputs("planted\n", stdout);
+        return 0;
+    }
+    return 64;
+}
+
+void CheckMergedHiddenStart()
+{
+    const std::string out = RunAll(Quoted(Self()) + L" --child-emit");
+    Check(out.rfind("out 1\nerr 1\nout 2\nerr 2\n", 0) == 0, "hidden start: one merged pipe, in order", out);
+    Check(out.find("show 1 0 ") != std::string::npos, "hidden start: show-window flag with SW_HIDE", out);
+    Check(out.find("priority 32\n") != std::string::npos, "hidden start: normal priority class", out);
+    const win32::THiddenStart hidden = win32::HiddenStart();
+    Check((hidden.CreationFlags & CREATE_NO_WINDOW) && (hidden.CreationFlags & NORMAL_PRIORITY_CLASS)
+              && (hidden.CreationFlags & CREATE_UNICODE_ENVIRONMENT),
+          "hidden start: creation flags");
+}
+
+void CheckOemDecoding()
+{
+    Check(win32::Decode(850, "\x87\xc6", 2) == L"\u00e7\u00e3", "code page 850: 87 c6 is \"\u00e7\u00e3\"");
+    const char ipconfig[] = "   Sufixo DNS prim\xa0rio . . . . . . : lan";
+    Check(win32::Decode(850, ipconfig, sizeof ipconfig - 1) == L"   Sufixo DNS prim\u00e1rio . . . . . . : lan",
+          "code page 850: ipconfig /all gives \"prim\u00e1rio\"");
+    Check(win32::Decode(850, "Prim\xa0rio", 8) == L"Prim\u00e1rio", "code page 850: \"Prim\u00e1rio\"");
+    Check(win32::OemCodePage() != 0, "OEM code page known");
+}
+
+void CheckExitCodes()
+{
+    TExitStatus status;
+    RunAll(Quoted(Self()) + L" --child-exit 0", &status);
+    Check(status.Success(), "exit code 0 is success");
+    RunAll(Quoted(Self()) + L" --child-exit 3", &status);
+    Check(!status.Success() && status.Code == 3 && FailureText(status) == "Failed! (exit code 3)", "exit code 3",
+          FailureText(status));
+    RunAll(Quoted(Self()) + L" --child-crash", &status);
+    Check(status.Code == 0xC0000005u && FailureText(status) == "Failed! (exit code 0xC0000005)",
+          "crash status read in hex", FailureText(status));
+}
+
+void CheckStartFailures()
+{
+    TStartError error;
+    RunAll(L"quillmar-no-such-program-42 -n 1", nullptr, &error);
+    Check(error.Code == ERROR_FILE_NOT_FOUND && !error.Text.empty(), "missing program: system error code and text",
+          std::to_string(error.Code) + " " + error.Text);
+    error = {};
+    RunAll(L"C:\\no\\such\\folder\\prog.exe", nullptr, &error);
+    Check(error.Code == ERROR_PATH_NOT_FOUND || error.Code == ERROR_FILE_NOT_FOUND, "missing path",
+          std::to_string(error.Code) + " " + error.Text);
+}
+
+void CheckSystemFolderOnly()
+{
+    // A program of the same name in the current folder must not run.
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"quillmar-planted";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring planted = folder + L"\\cmd.exe";
+    CopyFileW(Self().c_str(), planted.c_str(), FALSE);
+    wchar_t saved[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, saved);
+    SetCurrentDirectoryW(folder.c_str());
+    const std::string out = RunAll(L"cmd /c echo system");
+    SetCurrentDirectoryW(saved);
+    DeleteFileW(planted.c_str());
+    RemoveDirectoryW(folder.c_str());
+    Check(out.find("system") != std::string::npos && out.find("planted") == std::string::npos,
+          "bare name starts from the system folder", out);
+}
+
+void CheckVersionTable()
+{
+    struct Row
+    {
+        const char *name;
+        std::uint8_t productType;
+        int major;  // < 0: no DWORD values
+        const wchar_t *currentVersion;
+        const wchar_t *build;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {"19045 workstation", VER_NT_WORKSTATION, 10, L"6.3", L"19045", "Windows 10"},
+        {"22631 workstation", VER_NT_WORKSTATION, 10, L"6.3", L"22631", "Windows 11"},
+        {"14393 domain controller", VER_NT_DOMAIN_CONTROLLER, 10, L"6.3", L"14393", "Windows Server 2016"},
+        {"17763 server", VER_NT_SERVER, 10, L"6.3", L"17763", "Windows Server 2019"},
+        {"20348 server", VER_NT_SERVER, 10, L"6.3", L"20348", "Windows Server 2022"},
+        {"9600 without DWORD values", VER_NT_WORKSTATION, -1, L"6.3", L"9600", "Windows 8.1"},
+        {"major 0x80000000", VER_NT_WORKSTATION, int(0x80000000u), L"6.3", L"22631", "Windows"},
+    };
+    const std::wstring base = L"Software\\QuillmarCheck\\";
+    int index = 0;
+    for (const Row &row : rows) {
+        const std::wstring key = base + std::to_wstring(index++);
+        HKEY handle = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr);
+        if (row.major != -1) {
+            const DWORD major = DWORD(row.major);
+            const DWORD minor = 0;
+            RegSetValueExW(handle, L"CurrentMajorVersionNumber", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&major), 4);
+            RegSetValueExW(handle, L"CurrentMinorVersionNumber", 0, REG_DWORD, reinterpret_cast<const BYTE *>(&minor), 4);
+        }
+        auto setString = [&](const wchar_t *name, const wchar_t *value) {
+            RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value),
+                           DWORD((wcslen(value) + 1) * sizeof(wchar_t)));
+        };
+        setString(L"CurrentVersion", row.currentVersion);
+        setString(L"CurrentBuild", row.build);
+        setString(L"CurrentBuildNumber", row.build);
+        RegCloseKey(handle);
+        // What an unmanifested program's query reports: 6.2 build 9200.
+        const winver::TOSVersion query =
+            win32::VersionFromQuery(6, 2, 9200, row.productType, PROCESSOR_ARCHITECTURE_AMD64, 0);
+        const std::string name = win32::WindowsName(query, win32::TRegistryRoot::CurrentUser, key);
+        Check(name == row.expected, std::string("version table: ") + row.name + " is " + row.expected, name);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QuillmarCheck");
+
+    const winver::TOSVersion system = win32::QueryVersion();
+    const std::string name = win32::WindowsName(system);
+    Check(system.Major >= 6 && name.rfind("Windows", 0) == 0, "version query of this system", name);
+}
+
+void CheckComputerNames()
+{
+    // The name the query reads, set the way the system keeps it.
+    const wchar_t *key = L"System\\CurrentControlSet\\Control\\ComputerName\\ActiveComputerName";
+    auto setName = [&](const std::wstring &name) {
+        HKEY handle = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr)
+            != ERROR_SUCCESS)
+            return false;
+        const LONG set = RegSetValueExW(handle, L"ComputerName", 0, REG_SZ, reinterpret_cast<const BYTE *>(name.c_str()),
+                                        DWORD((name.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(handle);
+        return set == ERROR_SUCCESS;
+    };
+    const std::wstring fifteen = L"SUPORTE-SALA-15";
+    const std::wstring sixteen = L"SUPORTE-SALA-016";
+    const bool set15 = setName(fifteen);
+    const auto read15 = win32::ComputerName();
+    Check(set15 && read15 && *read15 == fifteen, "computer name of 15 characters shown whole",
+          read15 ? Utf8(*read15) : "none");
+    const bool set16 = setName(sixteen);
+    const auto read16 = win32::ComputerName();
+    Check(set16 && !read16, "computer name of 16 characters does not fit", read16 ? Utf8(*read16) : "none");
+    const auto user = win32::UserName();
+    Check(user && !user->empty() && user->size() < 256, "user name", user ? Utf8(*user) : "none");
+}
+
+void CheckDebugLine()
+{
+    // Run as a debugger would: the debug string arrives as an event.
+    std::wstring line = Quoted(Self()) + L" --child-debug-line";
+    STARTUPINFOW start = {};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION info = {};
+    std::string received;
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
+                       &start, &info)) {
+        DEBUG_EVENT event = {};
+        bool done = false;
+        while (!done && WaitForDebugEvent(&event, 10000)) {
+            if (event.dwDebugEventCode == OUTPUT_DEBUG_STRING_EVENT) {
+                const OUTPUT_DEBUG_STRING_INFO &text = event.u.DebugString;
+                const size_t units = text.nDebugStringLength;
+                if (text.fUnicode) {
+                    std::wstring wide(units, L'\0');
+                    ReadProcessMemory(info.hProcess, text.lpDebugStringData, wide.data(), units * sizeof(wchar_t),
+                                      nullptr);
+                    received += Utf8(wide.c_str());
+                } else {
+                    std::string narrow(units, '\0');
+                    ReadProcessMemory(info.hProcess, text.lpDebugStringData, narrow.data(), units, nullptr);
+                    received += narrow.c_str();
+                }
+            }
+            done = event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT;
+            ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
+        }
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    Check(received == "DEBUG: Executing: ping amazon.com", "debug line", received);
+}
+
+void CheckTreeEnds()
+{
+    for (const bool byClose : {false, true}) {
+        const std::string how = byClose ? " (last handle closed)" : " (tree ended)";
+        TStartError error;
+        std::unique_ptr<TProcessTree> tree = TProcessTree::Start(Quoted(Self()) + L" --child-grandchild", error);
+        if (!tree) {
+            Check(false, "ending a runner ends a grandchild" + how, error.Text);
+            continue;
+        }
+        std::string out;
+        char buffer[64];
+        while (out.find('\n') == std::string::npos) {
+            const std::ptrdiff_t n = tree->Read(buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            out.append(buffer, size_t(n));
+        }
+        const std::uint32_t child = std::uint32_t(tree->Id());
+        const std::uint32_t grandchild = std::uint32_t(std::strtoul(out.c_str(), nullptr, 10));
+        const bool bothRan = grandchild != 0 && win32::ProcessExists(child) && win32::ProcessExists(grandchild);
+        if (byClose) {
+            tree.reset();
+        } else {
+            tree->Terminate();
+            const TExitStatus status = tree->WaitExit();
+            Check(status.Code == 0, "an ended tree's exit code is 0", std::to_string(status.Code));
+        }
+        Check(bothRan && WaitUntilGone(child, 5000) && WaitUntilGone(grandchild, 5000),
+              "ending a runner ends a grandchild" + how, out);
+    }
+}
+
+void CheckOwnPath()
+{
+    const std::wstring path = win32::ExecutablePath();
+    Check(path.size() > 4 && path.compare(path.size() - 4, 4, L".exe") == 0 && path.find(L'\\') != std::wstring::npos,
+          "own path from the module", Utf8(path));
+    Check(win32::ProcessExists(GetCurrentProcessId()), "this process exists");
+}
+
+// The program's resource script, compiled and linked into `file`.
+void CheckResources(const std::wstring &file)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    std::string data(size, '\0');
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT fixedSize = 0;
+    const bool read = size > 0 && GetFileVersionInfoW(file.c_str(), 0, size, data.data())
+                      && VerQueryValueW(data.data(), L"\\", reinterpret_cast<void **>(&fixed), &fixedSize) && fixed;
+    char version[64] = {};
+    if (read)
+        std::snprintf(version, sizeof version, "%lu.%lu.%lu.%lu", HIWORD(fixed->dwFileVersionMS) * 1ul,
+                      LOWORD(fixed->dwFileVersionMS) * 1ul, HIWORD(fixed->dwFileVersionLS) * 1ul,
+                      LOWORD(fixed->dwFileVersionLS) * 1ul);
+    Check(read && std::string(version) == QUILLMAR_VERSION_TEXT && fixed->dwProductVersionMS == fixed->dwFileVersionMS
+              && fixed->dwProductVersionLS == fixed->dwFileVersionLS,
+          std::string("resources: file and product version ") + QUILLMAR_VERSION_TEXT, version);
+    wchar_t *text = nullptr;
+    UINT length = 0;
+    const bool named = read && VerQueryValueW(data.data(), L"\\StringFileInfo\\041604b0\\ProductVersion",
+                                              reinterpret_cast<void **>(&text), &length);
+    Check(named && Utf8(text) == QUILLMAR_VERSION_TEXT, "resources: ProductVersion text", named ? Utf8(text) : "none");
+
+    HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const WORD brazilian = MAKELANGID(LANG_PORTUGUESE, SUBLANG_PORTUGUESE_BRAZILIAN);
+    Check(module && FindResourceExW(module, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1), brazilian),
+          "resources: version block in the language 0x0416 it declares");
+    Check(module && FindResourceExW(module, MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1), brazilian),
+          "resources: manifest embedded as resource 1 of type 24");
+    if (module)
+        FreeLibrary(module);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && !std::strncmp(argv[1], "--child-", 8))
+        return Child(argv[1], argc, argv);
+    _setmode(_fileno(stdout), _O_BINARY);
+    CheckOwnPath();
+    CheckMergedHiddenStart();
+    CheckOemDecoding();
+    CheckExitCodes();
+    CheckStartFailures();
+    CheckSystemFolderOnly();
+    CheckVersionTable();
+    CheckComputerNames();
+    CheckDebugLine();
+    CheckTreeEnds();
+    if (argc > 1) {
+        const std::string file = argv[1];
+        CheckResources(std::wstring(file.begin(), file.end()));
+    }
+    std::printf("%d passed, %d failed\n", g_passed, g_failed);
+    return g_failed == 0 ? 0 : 1;
+}
