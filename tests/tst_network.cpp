@@ -637,7 +637,13 @@ void TstNetwork::changeIpBlocksOtherActions()
     QStringList panelAfterRefusals;
     bool aliveAfterRefusals = false;
     int messagesAfterSecondTrocaIP = -1;
-    QTimer::singleShot(400, [&] {
+    // Once the first line is in the panel (on a busy machine that can take a
+    // while), well before the command ends.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        if (Panel().isEmpty())
+            return;
+        poll.stop();
         FormMain->BtnTestPingClick(); // refused as busy
         FormWidgets->SkSvgCloseClick();
         FormMain->BtnRepararWMIClick(); // refused too: no script, no overlay
@@ -647,6 +653,7 @@ void TstNetwork::changeIpBlocksOtherActions()
         panelAfterRefusals = Panel();
         aliveAfterRefusals = TNetwork_Settings::FProcess && TNetwork_Settings::FProcess->IsRunning();
     });
+    poll.start(50);
     FormMain->BtnTrocaIPClick();
 
     QCOMPARE(messages, (QStringList{TNetwork_Settings::BusyMessage, TNetwork_Settings::BusyMessage}));
