@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -144,13 +145,30 @@ std::unique_ptr<TProcessTree> TProcessTree::Start(const std::vector<std::string>
     args.push_back(nullptr);
 
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        error = ErrorFrom(errno);
-        closeAll();
-        return nullptr;
-    }
+    // vfork: the child shares the program's memory until exec, so a large
+    // program (the browser engine lives in it) starts commands as fast as a
+    // small one. Signals stay blocked until the child has dropped every
+    // handler of the program, so none of them runs in the child.
+    sigset_t all;
+    sigset_t saved;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &saved);
+    const pid_t pid = ::vfork();
     if (pid == 0) {
+        // Only system calls from here to exec.
+        for (int sig = 1; sig < NSIG; ++sig) {
+            struct sigaction current = {};
+            if (::sigaction(sig, nullptr, &current) != 0 || current.sa_handler == SIG_DFL)
+                continue;
+            // Dispositions set to "ignore" survive exec; a command gets the
+            // defaults, except where ignoring is the caller's business.
+            if (current.sa_handler == SIG_IGN && sig != SIGPIPE && sig != SIGTERM && sig != SIGINT
+                && sig != SIGHUP && sig != SIGQUIT)
+                continue;
+            struct sigaction fallback = {};
+            fallback.sa_handler = SIG_DFL;
+            ::sigaction(sig, &fallback, nullptr);
+        }
         // Own process group, so the whole tree can be signalled at once.
         ::setpgid(0, 0);
 #ifdef __linux__
@@ -159,20 +177,24 @@ std::unique_ptr<TProcessTree> TProcessTree::Start(const std::vector<std::string>
 #endif
         if (::getppid() != parent)
             ::_exit(127);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        // Dispositions set to "ignore" survive exec; a command gets defaults.
-        for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT})
-            ::signal(sig, SIG_DFL);
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(out[1], STDERR_FILENO);
         CloseInheritedFrom(STDERR_FILENO + 1, report[1]);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::execve(program.c_str(), args.data(), environ);
         const int code = errno;
         [[maybe_unused]] const ssize_t n = ::write(report[1], &code, sizeof code);
         ::_exit(127);
+    }
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    if (pid < 0) {
+        error = ErrorFrom(forkError);
+        closeAll();
+        return nullptr;
     }
     // Also here, so the group exists before anyone signals it.
     ::setpgid(pid, pid);
