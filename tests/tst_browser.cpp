@@ -252,7 +252,7 @@ private Q_SLOTS:
 
     void init()
     {
-        TSpeedTest::FSpeedTestData.store(TSpeedTestData{});
+        TSpeedTest::FSpeedTestData = TSpeedTestData{};
         TBrowserComponent::SetEngineReadyCheck({});
     }
 
@@ -278,7 +278,7 @@ private Q_SLOTS:
         qInfo("offline hand-over after %lld ms", FSinceStart.elapsed());
         QVERIFY(!FormBrowser);
         QCOMPARE(FApp->MainForm(), FormMain);
-        QCOMPARE(TSpeedTest::FSpeedTestData.load(), TSpeedTestData{});
+        QCOMPARE(TSpeedTest::FSpeedTestData, TSpeedTestData{});
         QVERIFY(FSite->Requests().isEmpty());
         QVERIFY(OurRenderers().isEmpty());
     }
@@ -310,7 +310,7 @@ private Q_SLOTS:
         QVERIFY2(readOutAt >= 7000, QByteArray::number(readOutAt));
 
         // The record is the page as it was at the read-out.
-        const TSpeedTestData data = TSpeedTest::FSpeedTestData.load();
+        const TSpeedTestData data = TSpeedTest::FSpeedTestData;
         const int latency = data.Latency.toInt();
         QVERIFY2(qAbs(latency - lastTickAtReadOut) <= 1,
                  qPrintable(QStringLiteral("page %1, at read-out %2").arg(latency).arg(lastTickAtReadOut)));
@@ -335,7 +335,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(renderer), 5000);
         QVERIFY(OurRenderers().isEmpty());
         QTest::qWait(1000);
-        QCOMPARE(TSpeedTest::FSpeedTestData.load(), data);
+        QCOMPARE(TSpeedTest::FSpeedTestData, data);
     }
 
     // No page text after the read-out: the hand-over still comes, with the
@@ -375,7 +375,7 @@ private Q_SLOTS:
         qInfo("main window at %lld ms", FSinceStart.elapsed());
         QVERIFY(FSinceStart.elapsed() >= 7000);
         QVERIFY(!FormBrowser);
-        QCOMPARE(TSpeedTest::FSpeedTestData.load(), TSpeedTestData{});
+        QCOMPARE(TSpeedTest::FSpeedTestData, TSpeedTestData{});
         if (!engineReady) // asked at creation, then once a second until the hand-over
             QVERIFY2(readyAsked >= 8, QByteArray::number(readyAsked));
         QTRY_VERIFY_WITH_TIMEOUT(OurRenderers().isEmpty(), 5000);
@@ -398,8 +398,8 @@ private Q_SLOTS:
         const auto loadedAfter = FSite->Requests().first().at - start;
         QVERIFY2(loadedAfter >= 2500ms, QByteArray::number(qint64((loadedAfter / 1ms))));
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
-        QVERIFY(!TSpeedTest::FSpeedTestData->DownloadValue.isEmpty());
-        QCOMPARE(TSpeedTest::FSpeedTestData->UserIP, QStringLiteral("127.0.0.1"));
+        QVERIFY(!TSpeedTest::FSpeedTestData.DownloadValue.isEmpty());
+        QCOMPARE(TSpeedTest::FSpeedTestData.UserIP, QStringLiteral("127.0.0.1"));
         QCOMPARE(readyAsked, 4);
     }
 
@@ -461,7 +461,7 @@ private Q_SLOTS:
         delete FormBrowser;
         FormBrowser = nullptr;
         QTest::qWait(1500);
-        QCOMPARE(TSpeedTest::FSpeedTestData.load(), TSpeedTestData{});
+        QCOMPARE(TSpeedTest::FSpeedTestData, TSpeedTestData{});
         QVERIFY(!FormMain->Visible());
         QCOMPARE(FApp->MainForm(), FormSplash);
         QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(renderer), 5000);

@@ -305,7 +305,7 @@ void TFormBrowser::FMXChromium1TextResultAvailable(const QString &aText)
 {
     if (FHandOverRequested)
         return;
-    TSpeedTest::FSpeedTestData.store(TSpeedTest::ExtractSpeedTestData(aText));
+    TSpeedTest::FSpeedTestData = TSpeedTest::ExtractSpeedTestData(aText);
     RequestHandOver();
 }
 
