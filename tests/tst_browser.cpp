@@ -131,6 +131,14 @@ QList<int> Ticks(const QList<TLoopbackRequest> &requests, QList<TClock::time_poi
     return ticks;
 }
 
+// An address on loopback where nothing listens.
+QByteArray ClosedPortUrl(const QByteArray &path)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + path;
+}
+
 // What the live page shows, as the measurement holds it.
 TSpeedTestData LiveRecord()
 {
@@ -257,13 +265,7 @@ class TestBrowser : public QObject
     {
         FSite = std::make_unique<TLoopbackHttpServer>(&SpeedSite);
         qputenv("QUILLMAR_SPEEDTEST_URL", FSite->Url("/pt/"));
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            port = probe.serverPort();
-        }
-        qputenv("QUILLMAR_CONNECTIVITY_URL", "http://127.0.0.1:" + QByteArray::number(port) + "/generate_204");
+        qputenv("QUILLMAR_CONNECTIVITY_URL", ClosedPortUrl("/generate_204"));
     }
 
     // What the program's entry does, in the test's own process.
@@ -470,13 +472,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, page);
         GoOnline(page == "refused" ? QByteArray("/pt/") : page);
-        if (page == "refused") {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            const quint16 port = probe.serverPort();
-            probe.close();
-            qputenv("QUILLMAR_SPEEDTEST_URL", "http://127.0.0.1:" + QByteArray::number(port) + "/pt/");
-        }
+        if (page == "refused")
+            qputenv("QUILLMAR_SPEEDTEST_URL", ClosedPortUrl("/pt/"));
         StartProgram();
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
         const qint64 handedOver = FSinceStart.elapsed();
