@@ -158,7 +158,7 @@ int Bench(TApplication &app, int passes)
         return 1;
     }
     // The figures the count-up replays, as the browser would have stored them.
-    TSpeedTest::FSpeedTestData.store(TSpeedTest::ExtractSpeedTestData(QString::fromUtf8(Fixture("measured.html"))));
+    TSpeedTest::FSpeedTestData = TSpeedTest::ExtractSpeedTestData(QString::fromUtf8(Fixture("measured.html")));
     // The offline start's message goes after seven seconds.
     Wait(8000);
     FormMain->FConexaoNet = true;

@@ -64,6 +64,19 @@ QStringList ChromiumFlags()
     return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+QtMessageHandler g_subProcessNextHandler = nullptr;
+
+// The engine's sub-process runs without an application object by design, yet
+// the engine's path look-ups still ask for the program's folder: Qt's
+// complaint about it would be all a normal run prints.
+void SubProcessMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("QCoreApplication::applicationDirPath:")))
+        return;
+    if (g_subProcessNextHandler)
+        g_subProcessNextHandler(type, context, message);
+}
+
 void AppendChromiumFlags(const QStringList &flags)
 {
     QStringList all = ChromiumFlags();
@@ -97,7 +110,10 @@ QStringList TGlobalCEFApp::EngineSwitches(bool sandbox, const QStringList &userS
                       QStringLiteral("--disable-backgrounding-occluded-windows"),
                       QStringLiteral("--disable-logging"),
                       QStringLiteral("--disable-background-networking"),
-                      QStringLiteral("--disable-component-update")};
+                      QStringLiteral("--disable-component-update"),
+                      // The page needs no sound: the engine never opens the
+                      // sound system (which leaves its folders behind).
+                      QStringLiteral("--disable-audio-output")};
     if (!sandbox)
         flags.append(QStringLiteral("--no-sandbox"));
     // The page is never shown: without a GPU the engine starts no GL of its
@@ -181,11 +197,12 @@ void TGlobalCEFApp::ConfigureEngine()
 #ifndef Q_OS_WIN
     qputenv("QTWEBENGINEPROCESS_PATH", OwnExecutablePath().toLocal8Bit());
 #endif
-    if (!FSandboxEnabled)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Without its sandbox by the switch alone: the engine's own variable for
+    // it makes the engine say so on standard error.
     AppendChromiumFlags(EngineSwitches(FSandboxEnabled, ChromiumFlags()));
-    // The engine's start-up report is a log of its own: keep it quiet.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.*=false"));
+    // The engine's start-up report is a log of its own (the category itself
+    // and any below it): a normal run prints nothing.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext*=false"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Nothing of a run stays on disk. The graphics stack caches compiled
     // shaders under the user's cache folder (and software GL needs that cache
@@ -205,6 +222,11 @@ void TGlobalCEFApp::ConfigureEngine()
     }
 }
 
+QString TGlobalCEFApp::RunFolder() const
+{
+    return FRunCache && FRunCache->IsValid() ? FRunCache->Path() : QString();
+}
+
 bool TGlobalCEFApp::StartMainProcess()
 {
     for (const char *arg : g_argv) {
@@ -213,7 +235,9 @@ bool TGlobalCEFApp::StartMainProcess()
             std::vector<const char *> args(g_argv.begin(), g_argv.end());
             args.push_back(nullptr);
             FRanSubProcess = true;
+            g_subProcessNextHandler = qInstallMessageHandler(&SubProcessMessages);
             FSubProcessExitCode = FSubProcessEntry(int(g_argv.size()), args.data());
+            qInstallMessageHandler(g_subProcessNextHandler);
             return false;
         }
     }

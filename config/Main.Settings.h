@@ -35,6 +35,9 @@ public:
     // Empty when the engine's files are present and of the version built against.
     QString CheckEngineFiles() const;
     bool SandboxEnabled() const { return FSandboxEnabled; }
+    // The run's own temporary folder (removed when the program ends); empty
+    // before the switches are set or when it could not be made.
+    QString RunFolder() const;
 
     // Seams for tests.
     void SetSubProcessEntry(SubProcessEntry entry) { FSubProcessEntry = std::move(entry); }

@@ -63,6 +63,19 @@ size_t Discard(char *, size_t size, size_t count, void *)
     return size * count;
 }
 
+// A name server that never answers keeps the resolver thread in the system's
+// lookup for up to its own limit (10 s and more); the check must not wait
+// for it at clean-up. The thread ends by itself once the lookup gives up.
+bool LeaveStalledResolver(CURL *handle)
+{
+#if LIBCURL_VERSION_NUM >= 0x075700 // 7.87.0
+    return curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
+#else
+    Q_UNUSED(handle)
+    return true;
+#endif
+}
+
 bool Configure(CURL *handle, const QByteArray &url, TResponseClock *clock)
 {
     const auto set = [handle](CURLoption option, auto value) {
@@ -74,7 +87,11 @@ bool Configure(CURL *handle, const QByteArray &url, TResponseClock *clock)
            set(CURLOPT_CONNECTTIMEOUT_MS, THelpsAll::ConnectTimeoutMs) && set(CURLOPT_PREREQFUNCTION, &OnConnected) &&
            set(CURLOPT_PREREQDATA, static_cast<void *>(clock)) && set(CURLOPT_XFERINFOFUNCTION, &OnProgress) &&
            set(CURLOPT_XFERINFODATA, static_cast<void *>(clock)) && set(CURLOPT_NOPROGRESS, 0L) &&
-           set(CURLOPT_WRITEFUNCTION, &Discard);
+           set(CURLOPT_WRITEFUNCTION, &Discard) &&
+           // One deadline over the whole exchange, every redirect included:
+           // the response clock above restarts on each hop.
+           set(CURLOPT_TIMEOUT_MS, THelpsAll::ConnectTimeoutMs + THelpsAll::ResponseTimeoutMs) &&
+           LeaveStalledResolver(handle);
 }
 
 } // namespace

@@ -14,8 +14,9 @@ public:
     // --- Connectivity -------------------------------------------------------
 
     // One fresh HEAD to the connectivity endpoint; true exactly when the final
-    // answer is 204. Blocks the caller (at most the connect limit plus the
-    // response limit); never throws, shows or logs anything.
+    // answer is 204. Blocks the caller for at most the connect limit plus the
+    // response limit in all, redirects included, whatever the name server or
+    // the peer does; never throws, shows or logs anything.
     static bool CheckInternet();
 
     // Limits of one check, in milliseconds.

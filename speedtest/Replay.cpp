@@ -76,7 +76,7 @@ void TSpeedTest::StartSpeedDownload()
     FTypeData = QStringLiteral("Download");
     FView->SetSkLblTitle(QStringLiteral("Testando Download"));
     FView->SetSkAniCircleRunning(true);
-    StartCountUp(FSpeedTestData->DownloadValue);
+    StartCountUp(FSpeedTestData.DownloadValue);
 }
 
 void TSpeedTest::StartSpeedUpload()
@@ -84,14 +84,14 @@ void TSpeedTest::StartSpeedUpload()
     if (!FView)
         return;
     FTypeData = QStringLiteral("Upload");
-    StartCountUp(FSpeedTestData->UploadValue);
+    StartCountUp(FSpeedTestData.UploadValue);
 }
 
 void TSpeedTest::LoadInfosNetwork()
 {
     if (!FView)
         return;
-    const TSpeedTestData &data = FSpeedTestData.load();
+    const TSpeedTestData &data = FSpeedTestData;
     const QString unknown = QStringLiteral("Desconhecido");
     FView->SetInfosNetwork(data.UserIP.isEmpty() ? unknown : data.UserIP,
                            data.Provider.isEmpty() ? unknown : data.Provider,

@@ -52,8 +52,8 @@ public:
     TSpeedTest() = delete;
 
     // The current measurement: empty until the measurement browser stores
-    // the one reading of the run. Read it with FSpeedTestData.load() (or ->).
-    inline static TPublishedSpeedTestData FSpeedTestData;
+    // the one reading of the run. UI thread only.
+    inline static TSpeedTestData FSpeedTestData;
 
     // Reads the measurement out of the page's HTML; stores nothing.
     static TSpeedTestData ExtractSpeedTestData(const QString &AHTMLContent);

@@ -2,9 +2,9 @@
 
 #include <QString>
 
-#include <atomic>
-
-// One speed measurement, every figure as the page printed it.
+// One speed measurement, a plain value: every figure as the page printed it.
+// The program's one record (TSpeedTest::FSpeedTestData) is written and read on
+// the UI thread only: the page's text arrives there.
 struct TSpeedTestData
 {
     QString UploadValue;
@@ -19,37 +19,7 @@ struct TSpeedTestData
 };
 
 // Reads the measurement out of the speed-test page's HTML. Pure: safe on any
-// thread; a missing or malformed figure becomes "Unknown".
+// thread; a missing or malformed figure becomes "Unknown". Character
+// references in the text fields (provider, IP, locations) are decoded, so no
+// markup reaches the screen; the figures are digits or "Unknown".
 TSpeedTestData ExtractSpeedTestDataFrom(const QString &AHTMLContent);
-
-// The process-wide measurement. It is written on a browser thread and read on
-// the UI thread without a lock: a store builds a new immutable record and
-// swaps one pointer, so a reader sees the previous record or the new one,
-// whole. Replaced records are kept until the program ends (a reader may still
-// hold a reference), which costs one record per store; the program stores
-// once per run.
-class TPublishedSpeedTestData
-{
-public:
-    TPublishedSpeedTestData() = default;
-    ~TPublishedSpeedTestData();
-    TPublishedSpeedTestData(const TPublishedSpeedTestData &) = delete;
-    TPublishedSpeedTestData &operator=(const TPublishedSpeedTestData &) = delete;
-
-    // The current record; the reference stays valid until the program ends.
-    const TSpeedTestData &load() const noexcept;
-    const TSpeedTestData *operator->() const noexcept { return &load(); }
-
-    void store(TSpeedTestData AData);
-
-private:
-    struct TNode
-    {
-        TSpeedTestData Data;
-        const TNode *Previous = nullptr;
-    };
-
-    static const TNode Empty;
-    std::atomic<const TNode *> FCurrent{&Empty};
-    static_assert(std::atomic<const TNode *>::is_always_lock_free);
-};

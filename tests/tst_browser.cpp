@@ -3,11 +3,11 @@
 // page may and may not do.
 #include "app/Forms.h"
 #include "config/Main.Settings.h"
-#include "views/Splash.view.h"
 #include "platform/Application.h"
 #include "speedtest/SpeedTest.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
+#include "views/Splash.view.h"
 #include "views/Widgets.View.h"
 
 #include "tools/LoopbackHttpServer.h"
@@ -38,6 +38,7 @@ namespace {
 // Read once on the test's thread, before any server answers with them.
 QByteArray CountingPage;
 QByteArray HostilePage;
+QByteArray LivePage;
 
 QByteArray Fixture(const char *name)
 {
@@ -52,9 +53,34 @@ void ServeHtml(QTcpSocket *socket, const QByteArray &html)
                     200, "OK", "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n", html));
 }
 
+// The live page's markup, and then more of it, a little at a time for 15 s:
+// a document that is still arriving at the read-out.
+void StreamLivePage(QTcpSocket *socket)
+{
+    const qsizetype end = LivePage.indexOf("</body>");
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+                  "Connection: close\r\n\r\n");
+    socket->write(LivePage.left(end));
+    socket->flush();
+    auto *timer = new QTimer(socket);
+    auto pieces = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, pieces] {
+        if (++*pieces < 60) {
+            socket->write("<p class=\"sample\">.</p>\n");
+            socket->flush();
+            return;
+        }
+        timer->stop();
+        TLoopbackHttpServer::Answer(socket, "</body></html>\n");
+    });
+    timer->start(250);
+}
+
 // The speed-test site: /pt/ serves the counting page, /silent/pt/ never
-// answers, /hostile/pt/ probes what the page is allowed to do; /tick/N and
-// /report/... are the pages talking back.
+// answers, /hostile/pt/ probes what the page is allowed to do; /live/pt/
+// shows fixed figures and uses every storage API, /pending/pt/ is the same
+// with an image that never comes, /stream/pt/ the same still arriving;
+// /tick/N and /report/... are the pages talking back.
 void SpeedSite(const TLoopbackRequest &request, QTcpSocket *socket)
 {
     const QByteArray &path = request.path;
@@ -62,6 +88,16 @@ void SpeedSite(const TLoopbackRequest &request, QTcpSocket *socket)
         ServeHtml(socket, CountingPage);
     else if (path == "/hostile/pt/")
         ServeHtml(socket, HostilePage);
+    else if (path == "/live/pt/")
+        ServeHtml(socket, LivePage);
+    else if (path == "/pending/pt/")
+        ServeHtml(socket, QByteArray(LivePage).replace("</body>", "<img src=\"/silent/late.png\">\n</body>"));
+    else if (path == "/stream/pt/")
+        StreamLivePage(socket);
+    else if (path == "/sw.js")
+        TLoopbackHttpServer::Answer(socket,
+                                    TLoopbackHttpServer::Status(200, "OK", "Content-Type: text/javascript\r\n",
+                                                                "self.addEventListener('fetch', function () {});"));
     else if (path.startsWith("/silent/"))
         return;
     else if (path == "/download.bin")
@@ -93,6 +129,31 @@ QList<int> Ticks(const QList<TLoopbackRequest> &requests, QList<TClock::time_poi
         }
     }
     return ticks;
+}
+
+// An address on loopback where nothing listens.
+QByteArray ClosedPortUrl(const QByteArray &path)
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + path;
+}
+
+// What the live page shows, as the measurement holds it.
+TSpeedTestData LiveRecord()
+{
+    return TSpeedTestData{
+        "2", "91", "14", "Claro & Cia Telecom", "10.8.8.8", QStringLiteral("S\u00e3o Paulo, BR"), "Loopback, BR"};
+}
+
+QStringList Reports(const QList<TLoopbackRequest> &requests, const QByteArray &prefix)
+{
+    QStringList reports;
+    for (const TLoopbackRequest &request : requests)
+        if (request.path.startsWith("/report/" + prefix))
+            reports << QString::fromUtf8(request.path.mid(8));
+    reports.sort();
+    return reports;
 }
 
 int PathCount(const QList<TLoopbackRequest> &requests, const QByteArray &path)
@@ -204,13 +265,7 @@ class TestBrowser : public QObject
     {
         FSite = std::make_unique<TLoopbackHttpServer>(&SpeedSite);
         qputenv("QUILLMAR_SPEEDTEST_URL", FSite->Url("/pt/"));
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            port = probe.serverPort();
-        }
-        qputenv("QUILLMAR_CONNECTIVITY_URL", "http://127.0.0.1:" + QByteArray::number(port) + "/generate_204");
+        qputenv("QUILLMAR_CONNECTIVITY_URL", ClosedPortUrl("/generate_204"));
     }
 
     // What the program's entry does, in the test's own process.
@@ -245,14 +300,15 @@ private Q_SLOTS:
     {
         CountingPage = Fixture("counting.html");
         HostilePage = Fixture("hostile.html");
-        QVERIFY(!CountingPage.isEmpty() && !HostilePage.isEmpty());
+        LivePage = Fixture("live.html");
+        QVERIFY(!CountingPage.isEmpty() && !HostilePage.isEmpty() && !LivePage.isEmpty());
         for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY", "HTTPS_PROXY", "no_proxy"})
             qunsetenv(name);
     }
 
     void init()
     {
-        TSpeedTest::FSpeedTestData.store(TSpeedTestData{});
+        TSpeedTest::FSpeedTestData = TSpeedTestData{};
         TBrowserComponent::SetEngineReadyCheck({});
     }
 
@@ -278,7 +334,7 @@ private Q_SLOTS:
         qInfo("offline hand-over after %lld ms", FSinceStart.elapsed());
         QVERIFY(!FormBrowser);
         QCOMPARE(FApp->MainForm(), FormMain);
-        QCOMPARE(TSpeedTest::FSpeedTestData.load(), TSpeedTestData{});
+        QCOMPARE(TSpeedTest::FSpeedTestData, TSpeedTestData{});
         QVERIFY(FSite->Requests().isEmpty());
         QVERIFY(OurRenderers().isEmpty());
     }
@@ -310,7 +366,7 @@ private Q_SLOTS:
         QVERIFY2(readOutAt >= 7000, QByteArray::number(readOutAt));
 
         // The record is the page as it was at the read-out.
-        const TSpeedTestData data = TSpeedTest::FSpeedTestData.load();
+        const TSpeedTestData data = TSpeedTest::FSpeedTestData;
         const int latency = data.Latency.toInt();
         QVERIFY2(qAbs(latency - lastTickAtReadOut) <= 1,
                  qPrintable(QStringLiteral("page %1, at read-out %2").arg(latency).arg(lastTickAtReadOut)));
@@ -335,7 +391,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(renderer), 5000);
         QVERIFY(OurRenderers().isEmpty());
         QTest::qWait(1000);
-        QCOMPARE(TSpeedTest::FSpeedTestData.load(), data);
+        QCOMPARE(TSpeedTest::FSpeedTestData, data);
     }
 
     // No page text after the read-out: the hand-over still comes, with the
@@ -344,9 +400,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("page");
         QTest::addColumn<bool>("engineReady");
+        // Nothing of the page has arrived: the frame holds the engine's blank
+        // start document, which is not the page.
         QTest::newRow("page never answers") << QByteArray("/silent/pt/") << true;
-        QTest::newRow("page refuses the connection") << QByteArray("refused") << true;
-        QTest::newRow("error page instead of the page") << QByteArray("/missing/pt/") << true;
         QTest::newRow("browser never created") << QByteArray("/pt/") << false;
     }
 
@@ -354,14 +410,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, page);
         QFETCH(bool, engineReady);
-        GoOnline(page == "refused" ? QByteArray("/pt/") : page);
-        if (page == "refused") {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            const quint16 port = probe.serverPort();
-            probe.close();
-            qputenv("QUILLMAR_SPEEDTEST_URL", "http://127.0.0.1:" + QByteArray::number(port) + "/pt/");
-        }
+        GoOnline(page);
         int readyAsked = 0;
         if (!engineReady)
             TBrowserComponent::SetEngineReadyCheck([&readyAsked] {
@@ -373,12 +422,66 @@ private Q_SLOTS:
         QCOMPARE(FormBrowser->Timer1.isActive(), !engineReady);
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 25000);
         qInfo("main window at %lld ms", FSinceStart.elapsed());
-        QVERIFY(FSinceStart.elapsed() >= 7000);
+        QVERIFY(FSinceStart.elapsed() >= 7000 + TFormBrowser::ReadOutGuardMs);
         QVERIFY(!FormBrowser);
-        QCOMPARE(TSpeedTest::FSpeedTestData.load(), TSpeedTestData{});
+        QCOMPARE(TSpeedTest::FSpeedTestData, TSpeedTestData{});
         if (!engineReady) // asked at creation, then once a second until the hand-over
             QVERIFY2(readyAsked >= 8, QByteArray::number(readyAsked));
         QTRY_VERIFY_WITH_TIMEOUT(OurRenderers().isEmpty(), 5000);
+    }
+
+    // Whatever the page shows at the read-out is taken though it is still
+    // loading, and the speed page shows it.
+    void readOutTakesThePageAsItStands_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("a request pending past the read-out") << QByteArray("/pending/pt/");
+        QTest::newRow("the document still arriving") << QByteArray("/stream/pt/");
+    }
+
+    void readOutTakesThePageAsItStands()
+    {
+        QFETCH(QByteArray, page);
+        GoOnline(page);
+        StartProgram();
+        QTRY_VERIFY(FormBrowser->FMXChromium1->Initialized());
+        bool loadingAtReadOut = false;
+        connect(&FormBrowser->TimerGetHtml, &QTimer::timeout, this,
+                [&] { loadingAtReadOut = FormBrowser->FMXChromium1->Page()->isLoading(); });
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
+        const qint64 handedOver = FSinceStart.elapsed();
+        qInfo("main window at %lld ms", handedOver);
+        QVERIFY(loadingAtReadOut);
+        // At the read-out, not when the guard gives up.
+        QVERIFY2(handedOver < 7000 + TFormBrowser::ReadOutGuardMs, QByteArray::number(handedOver));
+        QCOMPARE(TSpeedTest::FSpeedTestData, LiveRecord());
+        QTRY_COMPARE_WITH_TIMEOUT(FormMain->SkLblIP(), QStringLiteral("10.8.8.8"), 5000);
+        QCOMPARE(FormMain->SkLblProvedor(), QStringLiteral("Claro & Cia Telecom"));
+    }
+
+    // An error page is what the page holds at 7 s: it is read (every field
+    // "Unknown") and the main window comes at the read-out.
+    void errorPageIsRead_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::newRow("HTTP 404") << QByteArray("/missing/pt/");
+        QTest::newRow("connection refused") << QByteArray("refused");
+    }
+
+    void errorPageIsRead()
+    {
+        QFETCH(QByteArray, page);
+        GoOnline(page == "refused" ? QByteArray("/pt/") : page);
+        if (page == "refused")
+            qputenv("QUILLMAR_SPEEDTEST_URL", ClosedPortUrl("/pt/"));
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
+        const qint64 handedOver = FSinceStart.elapsed();
+        qInfo("main window at %lld ms", handedOver);
+        QVERIFY2(handedOver >= 7000 && handedOver < 7000 + TFormBrowser::ReadOutGuardMs,
+                 QByteArray::number(handedOver));
+        const QString u = QStringLiteral("Unknown");
+        QCOMPARE(TSpeedTest::FSpeedTestData, (TSpeedTestData{u, u, u, u, u, u, u}));
     }
 
     // The engine refuses the first attempts; creation is asked for again each
@@ -398,8 +501,8 @@ private Q_SLOTS:
         const auto loadedAfter = FSite->Requests().first().at - start;
         QVERIFY2(loadedAfter >= 2500ms, QByteArray::number(qint64((loadedAfter / 1ms))));
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
-        QVERIFY(!TSpeedTest::FSpeedTestData->DownloadValue.isEmpty());
-        QCOMPARE(TSpeedTest::FSpeedTestData->UserIP, QStringLiteral("127.0.0.1"));
+        QVERIFY(!TSpeedTest::FSpeedTestData.DownloadValue.isEmpty());
+        QCOMPARE(TSpeedTest::FSpeedTestData.UserIP, QStringLiteral("127.0.0.1"));
         QCOMPARE(readyAsked, 4);
     }
 
@@ -461,7 +564,7 @@ private Q_SLOTS:
         delete FormBrowser;
         FormBrowser = nullptr;
         QTest::qWait(1500);
-        QCOMPARE(TSpeedTest::FSpeedTestData.load(), TSpeedTestData{});
+        QCOMPARE(TSpeedTest::FSpeedTestData, TSpeedTestData{});
         QVERIFY(!FormMain->Visible());
         QCOMPARE(FApp->MainForm(), FormSplash);
         QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(renderer), 5000);
@@ -503,27 +606,34 @@ private Q_SLOTS:
         QCOMPARE(PathCount(FSite->Requests(), "/pt/popup"), 0);
     }
 
-    // The real program, online, with its own home and XDG directories: the
-    // page is read, the renderer goes with the hand-over while the program
-    // keeps running, and nothing is left on disk.
-    void onlineRunLeavesNoFiles()
+    // The real program, online, with its own home and XDG folders, against a
+    // page that uses every storage API and sound: the page is read, the
+    // renderer goes with the hand-over while the program keeps running,
+    // nothing at all (not even an empty folder) is left in those folders, and
+    // nothing is printed on standard error.
+    void onlineRunLeavesNothingBehind()
     {
-        GoOnline();
+        GoOnline("/live/pt/");
         QTemporaryDir root;
         QVERIFY(root.isValid());
-        const QStringList places{"home", "data", "cache", "config"};
+        const QStringList places{"home", "data", "cache", "config", "state", "runtime"};
         for (const QString &place : places)
             QVERIFY(QDir(root.path()).mkpath(place));
+        QFile::setPermissions(root.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", root.filePath("home"));
         environment.insert("XDG_DATA_HOME", root.filePath("data"));
         environment.insert("XDG_CACHE_HOME", root.filePath("cache"));
         environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
+        environment.insert("XDG_STATE_HOME", root.filePath("state"));
+        environment.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
         environment.insert("QUILLMAR_CONNECTIVITY_URL", qEnvironmentVariable("QUILLMAR_CONNECTIVITY_URL"));
         environment.insert("QUILLMAR_SPEEDTEST_URL", qEnvironmentVariable("QUILLMAR_SPEEDTEST_URL"));
+        // A user's own logging rules would rightly print.
+        environment.remove("QT_LOGGING_RULES");
         QProcess program;
         program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QStringLiteral(QUILLMAR_APP_PATH), {});
         QVERIFY(program.waitForStarted());
         const auto stopProgram = [&program] {
@@ -537,20 +647,24 @@ private Q_SLOTS:
         };
         const auto stopOnFailure = qScopeGuard(stopProgram);
 
-        QVERIFY(WaitForTicks(1, 15000));
+        // IndexedDB and the cache API are what made the engine create its
+        // folders; the others may not finish before the hand-over on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(Reports(FSite->Requests(), "storage/").contains("storage/indexeddb") &&
+                                     Reports(FSite->Requests(), "storage/").contains("storage/cache"),
+                                 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!RenderersOf(QStringLiteral(QUILLMAR_APP_PATH)).isEmpty(), 5000);
         // The hand-over: the page stops and its renderer ends.
         QTRY_VERIFY_WITH_TIMEOUT(RenderersOf(QStringLiteral(QUILLMAR_APP_PATH)).isEmpty(), 20000);
-        const qsizetype ticks = Ticks(FSite->Requests()).size();
-        QTest::qWait(1000);
-        QCOMPARE(Ticks(FSite->Requests()).size(), ticks);
         QCOMPARE(program.state(), QProcess::Running);
-        QCOMPARE(PathCount(FSite->Requests(), "/pt/"), 1);
+        QCOMPARE(PathCount(FSite->Requests(), "/live/pt/"), 1);
+        qInfo("storage used: %s", qPrintable(Reports(FSite->Requests(), "storage/").join(QLatin1Char(' '))));
 
         stopProgram();
         for (const QString &place : places)
             QVERIFY2(FilesUnder(root.filePath(place)).isEmpty(),
                      qPrintable(FilesUnder(root.filePath(place)).join(QLatin1Char('\n'))));
+        const QByteArray errors = program.readAllStandardError();
+        QVERIFY2(errors.isEmpty(), errors.constData());
     }
 };
 

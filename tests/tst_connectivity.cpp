@@ -7,9 +7,33 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
+
+#include <dlfcn.h>
+#include <netdb.h>
+
+// A name server that never answers, for one host name only: libcurl's
+// resolver thread calls the system's getaddrinfo, and this definition in the
+// test executable comes first. Every other name goes to the real one.
+namespace {
+const char StalledHost[] = "stalled-resolver.quillmar.test";
+std::atomic<int> StalledLookups{0};
+} // namespace
+
+extern "C" int getaddrinfo(const char *node, const char *service, const struct addrinfo *hints, struct addrinfo **res)
+{
+    if (node && qstrcmp(node, StalledHost) == 0) {
+        ++StalledLookups;
+        std::this_thread::sleep_for(std::chrono::seconds(12));
+        return EAI_AGAIN;
+    }
+    using TGetAddrInfo = int (*)(const char *, const char *, const struct addrinfo *, struct addrinfo **);
+    static const auto real = reinterpret_cast<TGetAddrInfo>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    return real(node, service, hints, res);
+}
 
 namespace {
 
@@ -50,6 +74,17 @@ void Route(const TLoopbackRequest &request, QTcpSocket *socket)
             TLoopbackHttpServer::Answer(
                 socket, TLoopbackHttpServer::Status(301, "Moved Permanently",
                                                     "Location: /hop/" + QByteArray::number(left - 1) + "\r\n"));
+    } else if (path.startsWith("/slowhop/")) {
+        // /slowhop/N/MS: like /hop/N, each answer MS milliseconds late.
+        const QList<QByteArray> parts = path.mid(9).split('/');
+        const int left = parts.value(0).toInt();
+        const int delay = parts.value(1).toInt();
+        const QByteArray answer =
+            left == 0 ? NoContent
+                      : TLoopbackHttpServer::Status(301, "Moved Permanently",
+                                                    "Location: /slowhop/" + QByteArray::number(left - 1) + '/' +
+                                                        QByteArray::number(delay) + "\r\n");
+        QTimer::singleShot(delay, socket, [socket, answer] { TLoopbackHttpServer::Answer(socket, answer); });
     } else if (path == "/portal") {
         TLoopbackHttpServer::Answer(socket, TLoopbackHttpServer::Status(302, "Found", "Location: /status/200\r\n"));
     } else if (path == "/silent") {
@@ -236,6 +271,50 @@ private slots:
         opener.join();
         // Guard on the set-up itself: the whole exchange must outlast one limit.
         QVERIFY2(elapsed > THelpsAll::ResponseTimeoutMs, QByteArray::number(elapsed));
+        QVERIFY(online);
+    }
+
+    // The verdict comes within the connect limit plus the response limit in
+    // all, however long each hop of a redirect chain takes.
+    void redirectChainKeepsOneDeadline_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("two redirects, every answer 1.2 s late") << QByteArray("/slowhop/2/1200") << true;
+        QTest::newRow("six redirects, every answer 1.9 s late") << QByteArray("/slowhop/6/1900") << false;
+        QTest::newRow("five redirects, every answer 1.9 s late") << QByteArray("/slowhop/5/1900") << false;
+    }
+
+    void redirectChainKeepsOneDeadline()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, online);
+        PointAt(FServer->Url(path));
+        bool result = !online;
+        const qint64 elapsed = TimedCheck(&result);
+        qInfo("verdict after %lld ms", elapsed);
+        QCOMPARE(result, online);
+        const qint64 limit = THelpsAll::ConnectTimeoutMs + THelpsAll::ResponseTimeoutMs;
+        QVERIFY2(elapsed <= limit + 500, QByteArray::number(elapsed));
+        if (!online) // the deadline ended it, not the server
+            QVERIFY2(elapsed >= limit - 100, QByteArray::number(elapsed));
+    }
+
+    // A name server that never answers: offline once the connect limit has
+    // run out, without waiting for the lookup at clean-up; the next check
+    // runs at once.
+    void stalledResolverIsOfflineWithinTheConnectLimit()
+    {
+        PointAt(QByteArray("http://") + StalledHost + ":" + QByteArray::number(FServer->Port()) + "/generate_204");
+        bool online = true;
+        const qint64 elapsed = TimedCheck(&online);
+        qInfo("verdict after %lld ms", elapsed);
+        QVERIFY(!online);
+        QCOMPARE(StalledLookups.load(), 1);
+        QVERIFY2(elapsed >= THelpsAll::ConnectTimeoutMs - 100 && elapsed <= THelpsAll::ConnectTimeoutMs + 1000,
+                 QByteArray::number(elapsed));
+        PointAt(FServer->Url("/generate_204"));
+        QVERIFY(TimedCheck(&online) < 1000);
         QVERIFY(online);
     }
 

@@ -112,7 +112,7 @@ private Q_SLOTS:
         const bool root = ::geteuid() == 0;
         QCOMPARE(app.SandboxEnabled(), !root);
         QCOMPARE(flags.contains("--no-sandbox"), root);
-        QCOMPARE(qEnvironmentVariable("QTWEBENGINE_DISABLE_SANDBOX") == "1", root);
+        QVERIFY(flags.contains("--disable-audio-output"));
     }
 
     // The page is never shown, so the engine runs without a GPU unless the

@@ -1,11 +1,16 @@
+#include "speedtest/HtmlEntities.h"
 #include "speedtest/SpeedTest.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
-#include <atomic>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,19 +41,58 @@ const QString U = QStringLiteral("Unknown");
 const QString Location = QStringLiteral("Recife, BR");
 const QString Servers = QStringLiteral("Fortaleza, BR | Sao Paulo, BR");
 
-// A record whose seven fields all carry the same serial number.
-TSpeedTestData Numbered(int n)
+// The seven patterns, each searched for on its own in the whole text, as
+// the measurement is defined; the extraction must give the same record.
+TSpeedTestData ReferenceExtraction(const QString &html)
 {
-    const QString s = QString::number(n);
-    return TSpeedTestData{s + "u", s + "d", s + "l", s + "p", s + "i", s + "o", s + "s"};
+    const auto capture = [&html](const char *pattern, bool mayBeEmpty) {
+        const QRegularExpressionMatch match = QRegularExpression(QString::fromLatin1(pattern)).match(html);
+        if (!match.hasMatch() || (!mayBeEmpty && match.captured(1).isEmpty()))
+            return QStringLiteral("Unknown");
+        return match.captured(1);
+    };
+    TSpeedTestData data{
+        capture(R"(id="upload-value">(\d+)<)", false),      capture(R"(id="speed-value">(\d+)<)", false),
+        capture(R"(id="bufferbloat-value">(\d+)<)", false), capture(R"(id="user-isp">([^<]*)<)", true),
+        capture(R"(id="user-ip">([^<]+)<)", false),         capture(R"(id="user-location">([^<]+)<)", false),
+        capture(R"(id="server-locations">([^<]+)<)", false)};
+    for (QString *text : {&data.Provider, &data.UserIP, &data.UserLocation, &data.ServerLocations})
+        if (*text != QLatin1String("Unknown"))
+            *text = DecodeHtmlEntities(*text);
+    if (data.UploadValue == QLatin1String("0")) {
+        bool ok = false;
+        const int download = data.DownloadValue.toInt(&ok);
+        // The default rounding mode goes to the even neighbour at halves.
+        data.UploadValue = QString::number(qint64(std::nearbyint((ok ? download : 0) * 0.025)));
+    }
+    return data;
 }
 
-int SerialOf(const TSpeedTestData &data)
+// The benchmark page: 5 Mi characters of markup with the seven elements at
+// the end, so finding them means reading it all.
+QString BenchmarkPage()
 {
-    if (data == TSpeedTestData{})
-        return 0;
-    const QString s = data.UploadValue.chopped(1);
-    return data == Numbered(s.toInt()) ? s.toInt() : -1;
+    QString page;
+    const QString filler = QStringLiteral("<div class=\"row\"><span class=\"cell\">lorem ipsum 1234</span></div>\n");
+    page.reserve(5 * 1024 * 1024 + 1024);
+    while (page.size() < 5 * 1024 * 1024)
+        page += filler;
+    page += Page("0", "100");
+    return page;
+}
+
+// Median wall time of one call, in milliseconds.
+template <typename F> double MedianMs(int runs, F &&call)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        call();
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 } // namespace
@@ -120,9 +164,33 @@ private slots:
         QTest::newRow("first occurrence that matches wins")
             << QStringLiteral("<b id=\"speed-value\">1.5</b><b id=\"speed-value\">900</b>")
             << Record(U, "900", U, U, U, U, U);
-        QTest::newRow("character reference stays undecoded")
-            << Page("5", "50", "7", "Tele &amp; Cabo S/A")
-            << Record("5", "50", "7", "Tele &amp; Cabo S/A", "203.0.113.7", Location, Servers);
+        // Text fields are decoded, figures are not: markup never reaches the screen.
+        QTest::newRow("character references in the text fields are decoded")
+            << QStringLiteral("<i id=\"user-isp\">Claro &amp; Cia Telecom</i><i id=\"user-ip\">&#49;0.8.8.8</i>"
+                              "<i id=\"user-location\">S&atilde;o Jos&#xE9;, BR</i>"
+                              "<i id=\"server-locations\">Bras&iacute;lia&nbsp;|&#x1F310;</i>")
+            << Record(U, U, U, "Claro & Cia Telecom", "10.8.8.8", QStringLiteral("S\u00e3o Jos\u00e9, BR"),
+                      QStringLiteral("Bras\u00edlia\u00a0|\U0001F310"));
+        QTest::newRow("a reference is not a figure")
+            << Page("0", "&#49;00") << Record("0", U, "12", "Acme Telecom", "203.0.113.7", Location, Servers);
+        QTest::newRow("decoded once: an escaped reference shows as written")
+            << Page("5", "50", "7", "A &amp;lt;b&amp;gt; B")
+            << Record("5", "50", "7", "A &lt;b&gt; B", "203.0.113.7", Location, Servers);
+        QTest::newRow("an id inside another field's text still counts")
+            << QStringLiteral("<i id=\"user-ip\">id=\"speed-value\">70</i>")
+            << Record(U, "70", U, U, "id=\"speed-value\">70", U, U);
+        // A stray half of a character must not hide the reading; it shows as U+FFFD.
+        QTest::newRow("lone surrogates") << Page("5", "50", "7",
+                                                 QStringLiteral("Acme ") + QChar(0xD800) + QStringLiteral(" Telecom")) +
+                                                QChar(0xDC00)
+                                         << Record("5", "50", "7", QStringLiteral("Acme \ufffd Telecom"), "203.0.113.7",
+                                                   Location, Servers);
+        QTest::newRow("lone high surrogate at the very end")
+            << Page("5", "50") + QChar(0xD83D)
+            << Record("5", "50", "12", "Acme Telecom", "203.0.113.7", Location, Servers);
+        QTest::newRow("characters beyond the BMP are kept")
+            << Page("5", "50", "7", QStringLiteral("Acme \U0001F680 Telecom"))
+            << Record("5", "50", "7", QStringLiteral("Acme \U0001F680 Telecom"), "203.0.113.7", Location, Servers);
         QTest::newRow("blanks around the IP are kept")
             << Page("5", "50", "7", "Acme", "  203.0.113.7 ")
             << Record("5", "50", "7", "Acme", "  203.0.113.7 ", Location, Servers);
@@ -149,9 +217,9 @@ private slots:
 
     void extractionStoresNothing()
     {
-        const TSpeedTestData before = TSpeedTest::FSpeedTestData.load();
+        const TSpeedTestData before = TSpeedTest::FSpeedTestData;
         TSpeedTest::ExtractSpeedTestData(Page("1", "2"));
-        QCOMPARE(TSpeedTest::FSpeedTestData.load(), before);
+        QCOMPARE(TSpeedTest::FSpeedTestData, before);
     }
 
     void savedPageFixture()
@@ -159,62 +227,100 @@ private slots:
         QFile file(QStringLiteral(QUILLMAR_TEST_FIXTURES_DIR "/speedtest/measured.html"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const TSpeedTestData data = TSpeedTest::ExtractSpeedTestData(QString::fromUtf8(file.readAll()));
-        QCOMPARE(data, Record("2", "95", "18", "Vivo Fibra &amp; Cia", "198.51.100.23", "Campinas, BR",
+        QCOMPARE(data, Record("2", "95", "18", "Vivo Fibra & Cia", "198.51.100.23", "Campinas, BR",
                               "Sao Paulo, BR | Rio de Janeiro, BR"));
     }
 
-    void publishedRecordStartsEmptyAndIsReplacedWhole()
+    // Pages made of the pieces the patterns care about, in random order: ids
+    // inside values, values cut short, ids twice, references.
+    void sameRecordAsTheSevenPatterns()
     {
-        TPublishedSpeedTestData published;
-        QCOMPARE(published.load(), TSpeedTestData{});
-        QVERIFY(published->DownloadValue.isEmpty());
-        const TSpeedTestData &before = published.load();
-        published.store(Numbered(7));
-        QCOMPARE(published.load(), Numbered(7));
-        QCOMPARE(published->UserIP, QStringLiteral("7i"));
-        // A reference taken earlier still reads the record it named.
-        QCOMPARE(before, TSpeedTestData{});
+        QStringList pieces{"id=\"",
+                           "\">",
+                           "\"",
+                           ">",
+                           "<",
+                           "</b>",
+                           "<b ",
+                           "upload-value",
+                           "speed-value",
+                           "bufferbloat-value",
+                           "user-isp",
+                           "user-ip",
+                           "user-location",
+                           "server-locations",
+                           "upload-valu",
+                           "0",
+                           "7",
+                           "12",
+                           "40",
+                           "2147483648",
+                           "x",
+                           " ",
+                           "\n",
+                           "-",
+                           "&amp;",
+                           "&#49;",
+                           "&lt",
+                           QStringLiteral("\u00e9"),
+                           QStringLiteral("\U0001F680")};
+        for (const char *id : {"upload-value", "speed-value", "bufferbloat-value", "user-isp", "user-ip",
+                               "user-location", "server-locations"})
+            pieces << QStringLiteral("id=\"%1\">").arg(QLatin1String(id));
+        QRandomGenerator random(20240611);
+        for (int round = 0; round < 4000; ++round) {
+            QString page;
+            const int count = int(random.bounded(60));
+            for (int i = 0; i < count; ++i)
+                page += pieces[int(random.bounded(pieces.size()))];
+            const TSpeedTestData expected = ReferenceExtraction(page);
+            const TSpeedTestData actual = TSpeedTest::ExtractSpeedTestData(page);
+            if (!(actual == expected))
+                QFAIL(qPrintable(QStringLiteral("differs on: ") + page));
+        }
     }
 
-    // A reader polling while a writer publishes sees the empty record or one
-    // whole record, never fields of two different ones.
-    void readerNeverSeesAMixedRecord()
+    void decoding_data()
     {
-        TPublishedSpeedTestData published;
-        constexpr int Stores = 20000;
-        std::atomic<bool> started{false};
-        std::thread writer([&] {
-            started = true;
-            for (int n = 1; n <= Stores; ++n)
-                published.store(Numbered(n));
-        });
-        while (!started) {
-        }
-        int lastSeen = 0;
-        int reads = 0;
-        for (;;) {
-            const TSpeedTestData copy = published.load();
-            const int serial = SerialOf(copy);
-            QVERIFY2(serial >= 0, qPrintable(copy.UploadValue + ' ' + copy.DownloadValue + ' ' + copy.UserIP));
-            QVERIFY2(serial >= lastSeen, "a reader went back to an older record");
-            lastSeen = serial;
-            ++reads;
-            if (serial == Stores)
-                break;
-        }
-        writer.join();
-        QVERIFY(reads > 1);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no reference") << QStringLiteral("Acme Telecom") << QStringLiteral("Acme Telecom");
+        QTest::newRow("the five of markup") << QStringLiteral("&amp;&lt;&gt;&quot;&apos;") << QStringLiteral("&<>\"'");
+        QTest::newRow("accents") << QStringLiteral("Jo&atilde;o &Ccedil;&eacute;u")
+                                 << QStringLiteral("Jo\u00e3o \u00c7\u00e9u");
+        QTest::newRow("two code points") << QStringLiteral("&NotEqualTilde;") << QStringLiteral("\u2242\u0338");
+        QTest::newRow("beyond the BMP") << QStringLiteral("&fopf;&#x1F600;&#128512;")
+                                        << QStringLiteral("\U0001D557\U0001F600\U0001F600");
+        QTest::newRow("names are case-sensitive") << QStringLiteral("&AMP;&Amp;") << QStringLiteral("&&Amp;");
+        QTest::newRow("legacy name without ;")
+            << QStringLiteral("Tele &amp Cabo &copy2024") << QStringLiteral("Tele & Cabo \u00a92024");
+        QTest::newRow("longest legacy prefix")
+            << QStringLiteral("&notit; &notin;") << QStringLiteral("\u00acit; \u2209");
+        QTest::newRow("unknown names stay") << QStringLiteral("&foo; &ampx; &;") << QStringLiteral("&foo; &x; &;");
+        QTest::newRow("a name longer than any")
+            << QStringLiteral("&%1;").arg(QString(40, u'a')) << QStringLiteral("&%1;").arg(QString(40, u'a'));
+        QTest::newRow("lone ampersands") << QStringLiteral("a & b &") << QStringLiteral("a & b &");
+        QTest::newRow("decimal and hex") << QStringLiteral("&#38;&#x26;&#X26;&#0038;") << QStringLiteral("&&&&");
+        QTest::newRow("numeric without ;") << QStringLiteral("&#38 &#x41b") << QStringLiteral("& \u041b");
+        QTest::newRow("numeric without digits") << QStringLiteral("&#; &#x; &#xg") << QStringLiteral("&#; &#x; &#xg");
+        QTest::newRow("not characters become U+FFFD")
+            << QStringLiteral("&#0;&#xD800;&#x110000;&#99999999999999999999999;")
+            << QStringLiteral("\ufffd\ufffd\ufffd\ufffd");
+        QTest::newRow("0x80-0x9F are Windows-1252")
+            << QStringLiteral("&#x80;&#150;&#x9D;") << QStringLiteral("\u20ac\u2013\u009d");
+        QTest::newRow("decoded once") << QStringLiteral("&amp;amp; &amp;#38;") << QStringLiteral("&amp; &#38;");
+    }
+
+    void decoding()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(DecodeHtmlEntities(text), expected);
     }
 
     void benchmarkExtractionOn5MBPage()
     {
-        QString page;
-        const QString filler =
-            QStringLiteral("<div class=\"row\"><span class=\"cell\">lorem ipsum 1234</span></div>\n");
-        page.reserve(5 * 1024 * 1024 + 1024);
-        while (page.size() < 5 * 1024 * 1024)
-            page += filler;
-        page += Page("0", "100"); // worst case: every pattern scans to the end
+        const QString page = BenchmarkPage();
         TSpeedTestData data;
         QBENCHMARK
         {
@@ -227,17 +333,27 @@ private slots:
     // same text (UTF-16, so twice the bytes), looking for a byte it lacks.
     void benchmarkMemchrFloorOn5MBPage()
     {
-        QString page;
-        const QString filler =
-            QStringLiteral("<div class=\"row\"><span class=\"cell\">lorem ipsum 1234</span></div>\n");
-        while (page.size() < 5 * 1024 * 1024)
-            page += filler;
-        page += Page("0", "100");
+        const QString page = BenchmarkPage();
         const void *found = nullptr;
         QBENCHMARK
         {
             found = std::memchr(page.constData(), 0x01, size_t(page.size()) * sizeof(QChar));
         }
+        QVERIFY(found == nullptr);
+    }
+
+    // Both on the same page, medians of many runs, and their ratio: the
+    // figure the README quotes.
+    void benchmarkExtractionAgainstMemchrFloor()
+    {
+        const QString page = BenchmarkPage();
+        TSpeedTestData data = TSpeedTest::ExtractSpeedTestData(page); // compiles the pattern
+        const void *found = nullptr;
+        const double floorMs =
+            MedianMs(301, [&] { found = std::memchr(page.constData(), 0x01, size_t(page.size()) * sizeof(QChar)); });
+        const double extractionMs = MedianMs(51, [&] { data = TSpeedTest::ExtractSpeedTestData(page); });
+        qInfo("extraction %.3f ms, memchr floor %.3f ms: %.1fx", extractionMs, floorMs, extractionMs / floorMs);
+        QCOMPARE(data.UploadValue, QStringLiteral("2"));
         QVERIFY(found == nullptr);
     }
 };

@@ -229,7 +229,7 @@ private Q_SLOTS:
 
     void init()
     {
-        TSpeedTest::FSpeedTestData.store(TSpeedTestData{});
+        TSpeedTest::FSpeedTestData = TSpeedTestData{};
         TSpeedTest::FTypeData.clear();
         Replay::SetTimeScale(0.05);
         FErrors.clear();
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QVERIFY(FormMain->TimerGetInfoNetwork.isActive());
         QCOMPARE(FormMain->SkLblIP(), QStringLiteral("Carregando..."));
 
-        TSpeedTest::FSpeedTestData.store(Measurement("95", "2", "14", provider, ip));
+        TSpeedTest::FSpeedTestData = Measurement("95", "2", "14", provider, ip);
         QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerGetInfoNetwork.isActive(), 5000);
         QCOMPARE(Item("SkLblIP")->property("text").toString(), ip);
         QCOMPARE(Item("SkLblProvedor")->property("text").toString(), shownProvider);
@@ -480,7 +480,7 @@ private Q_SLOTS:
     void loadInfosNetworkWithoutAddress()
     {
         ShowMain(true);
-        TSpeedTest::FSpeedTestData.store(Measurement("95", "2", "14", "", ""));
+        TSpeedTest::FSpeedTestData = Measurement("95", "2", "14", "", "");
         TSpeedTest::LoadInfosNetwork();
         QCOMPARE(FormMain->SkLblIP(), QStringLiteral("Desconhecido"));
         QCOMPARE(FormMain->SkLblProvedor(), QStringLiteral("Desconhecido"));
@@ -508,7 +508,7 @@ private Q_SLOTS:
         ShowMain(online);
         const QStringList atShow = DiscreetTexts();
         if (!download.isEmpty())
-            TSpeedTest::FSpeedTestData.store(Measurement(download, "2", "14"));
+            TSpeedTest::FSpeedTestData = Measurement(download, "2", "14");
         // Every press gives its message again and nothing else.
         Press();
         QTest::qWait(100);
@@ -553,7 +553,7 @@ private Q_SLOTS:
         QFETCH(QString, upload);
         QFETCH(QString, latency);
         ShowMain(true);
-        TSpeedTest::FSpeedTestData.store(Measurement(download, upload, latency));
+        TSpeedTest::FSpeedTestData = Measurement(download, upload, latency);
         Record();
         Press();
         LottieItem *start = Lottie("SkAniStart");
@@ -623,12 +623,12 @@ private Q_SLOTS:
     void secondReplayKeepsTheCardsUntilEachPhaseEnds()
     {
         ShowMain(true);
-        TSpeedTest::FSpeedTestData.store(Measurement("95", "2", "14"));
+        TSpeedTest::FSpeedTestData = Measurement("95", "2", "14");
         Press();
         QTRY_VERIFY_WITH_TIMEOUT(TSpeedTest::FTypeData == QLatin1String("Upload") && Idle(), 10000);
         QCOMPARE(FormMain->SkLblVelocidadeDownload(), QStringLiteral("95"));
 
-        TSpeedTest::FSpeedTestData.store(Measurement("300", "8", "30"));
+        TSpeedTest::FSpeedTestData = Measurement("300", "8", "30");
         Record();
         Press();
         QTRY_COMPARE_WITH_TIMEOUT(TSpeedTest::FTypeData, QStringLiteral("Download"), 6000);
@@ -648,7 +648,7 @@ private Q_SLOTS:
     void pressDuringTheStartAnimationRestartsIt()
     {
         ShowMain(true);
-        TSpeedTest::FSpeedTestData.store(Measurement("95", "2", "14"));
+        TSpeedTest::FSpeedTestData = Measurement("95", "2", "14");
         Record();
         LottieItem *start = Lottie("SkAniStart");
         Press();
@@ -720,7 +720,7 @@ private Q_SLOTS:
     {
         Replay::SetTimeScale(1.0);
         ShowMain(true);
-        TSpeedTest::FSpeedTestData.store(Measurement("95", "2", "14"));
+        TSpeedTest::FSpeedTestData = Measurement("95", "2", "14");
         Record();
         int ticks = 0, frames = 0;
         QTimer ticker;

@@ -236,9 +236,9 @@ bool HandOver()
 // figures are stored as the browser would have stored them.
 void EnsureMeasurement()
 {
-    if (!TSpeedTest::FSpeedTestData->UserIP.isEmpty())
+    if (!TSpeedTest::FSpeedTestData.UserIP.isEmpty())
         return;
-    TSpeedTest::FSpeedTestData.store(TSpeedTest::ExtractSpeedTestData(QString::fromUtf8(Fixture("measured.html"))));
+    TSpeedTest::FSpeedTestData = TSpeedTest::ExtractSpeedTestData(QString::fromUtf8(Fixture("measured.html")));
     Say(QStringLiteral("stored the fixture's measurement directly"));
 }
 

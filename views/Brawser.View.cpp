@@ -7,17 +7,19 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
-#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineQuotaRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 
 TFormBrowser *FormBrowser = nullptr;
@@ -111,13 +113,29 @@ bool TBrowserComponent::CreateBrowser()
     return true;
 }
 
+QString TBrowserComponent::StorageFolder()
+{
+    const QString run = GlobalCEFApp ? GlobalCEFApp->RunFolder() : QString();
+    if (!run.isEmpty())
+        return run + QStringLiteral("/engine");
+    if (!FOwnStorage)
+        FOwnStorage = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillmar-engine-XXXXXX"));
+    return FOwnStorage->isValid() ? FOwnStorage->path() : QDir::tempPath();
+}
+
 void TBrowserComponent::BuildPage()
 {
     if (FPage)
         return;
 
-    // No storage name: off the record, nothing of the page reaches the disk.
+    // No storage name: off the record, nothing of the page is kept. The
+    // engine still makes folders for a page that uses storage (IndexedDB,
+    // the cache API, service workers); they go into the run's own folder,
+    // which goes with the run, never under the user's home.
     FProfile = new QWebEngineProfile(this);
+    const QString storage = StorageFolder();
+    FProfile->setPersistentStoragePath(storage);
+    FProfile->setCachePath(storage);
     FProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     FProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     FProfile->setSpellCheckEnabled(false);
@@ -136,12 +154,6 @@ void TBrowserComponent::BuildPage()
     connect(FPage, &QWebEnginePage::registerProtocolHandlerRequested, FPage,
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
     connect(FPage, &QWebEnginePage::quotaRequested, FPage, [](QWebEngineQuotaRequest request) { request.reject(); });
-    connect(FPage, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus || info.isErrorPage())
-            FLoadFailed = true;
-        else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
-            FLoadFailed = false;
-    });
 
     const QUrl url(FDefaultUrl);
     if (IsWebScheme(url))
@@ -150,18 +162,29 @@ void TBrowserComponent::BuildPage()
 
 void TBrowserComponent::RetrieveHTML()
 {
-    // Before the page's first answer the frame holds only the engine's blank
-    // start document, and after a failed load an error page: neither is the
-    // page's text, so nothing is delivered.
-    if (!FPage || FPage->url().isEmpty() || FLoadFailed)
+    if (!FPage)
         return;
+    // The live document as it stands, also while it is still loading (a
+    // request pending, the markup still arriving) and when it is an error
+    // page. Only the engine's blank start document, there before anything of
+    // the page has arrived, is not the page: no text then. The script runs in
+    // a world of its own, where nothing the page's scripts changed applies.
+    static const QString script = QStringLiteral(
+        "(function () {"
+        "  if (document.URL === 'about:blank') return null;"
+        "  var root = document.documentElement;"
+        "  return root ? root.outerHTML : '';"
+        "})()");
     // A page being destroyed answers pending requests with nothing; those
     // answers must not pass for the page's text.
-    FPage->toHtml([self = QPointer<TBrowserComponent>(this), generation = FGeneration](const QString &html) {
-        if (!self || self->FGeneration != generation || !self->OnTextResultAvailable)
-            return;
-        self->OnTextResultAvailable(html);
-    });
+    FPage->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                         [self = QPointer<TBrowserComponent>(this), generation = FGeneration](const QVariant &result) {
+                             if (!self || self->FGeneration != generation || !self->OnTextResultAvailable)
+                                 return;
+                             if (result.typeId() != QMetaType::QString)
+                                 return;
+                             self->OnTextResultAvailable(result.toString());
+                         });
 }
 
 void TBrowserComponent::CloseBrowser(bool aForceClose)
@@ -305,7 +328,7 @@ void TFormBrowser::FMXChromium1TextResultAvailable(const QString &aText)
 {
     if (FHandOverRequested)
         return;
-    TSpeedTest::FSpeedTestData.store(TSpeedTest::ExtractSpeedTestData(aText));
+    TSpeedTest::FSpeedTestData = TSpeedTest::ExtractSpeedTestData(aText);
     RequestHandOver();
 }
 

@@ -7,9 +7,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QWebEnginePage;
 class QWebEngineProfile;
+class QTemporaryDir;
 
 // The browser component the measurement window drives: one page with no view,
 // in a profile of its own that keeps cache, cookies and storage in memory.
@@ -42,9 +44,9 @@ private:
     void BuildPage();
 
 public:
-    // Asks for the main frame's markup, delivered later through
-    // OnTextResultAvailable; nothing when there is no browser or its frame
-    // holds no document of the page.
+    // Asks for the main frame's markup as it stands (loading or not, error
+    // page or not), delivered later through OnTextResultAvailable; nothing
+    // when there is no browser or nothing of the page has arrived yet.
     void RetrieveHTML();
     // Starts closing: OnClose, then the page goes, then OnBeforeClose. Nothing
     // when there is no browser or a close is already under way. A close never
@@ -64,13 +66,16 @@ public:
 private:
     static bool EngineReady();
     void DestroyPage();
+    // Where the engine may make the folders it wants: inside the run's folder.
+    QString StorageFolder();
 
     QString FDefaultUrl;
     QWebEngineProfile *FProfile = nullptr;
     QWebEnginePage *FPage = nullptr;
+    // Only without the engine object's run folder (tests of the window alone).
+    std::unique_ptr<QTemporaryDir> FOwnStorage;
     bool FCreationAccepted = false;
     bool FClosing = false;
-    bool FLoadFailed = false;
     // Changes whenever the page goes, so that answers meant for it are dropped.
     quint64 FGeneration = 0;
 };

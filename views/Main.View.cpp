@@ -270,7 +270,7 @@ void TFormMain::SetSkAniCircleOpacity(qreal opacity)
 void TFormMain::TimerGetInfoNetworkTimer()
 {
     // The row is filled once, as soon as the measurement names an address.
-    if (TSpeedTest::FSpeedTestData->UserIP.isEmpty())
+    if (TSpeedTest::FSpeedTestData.UserIP.isEmpty())
         return;
     TSpeedTest::LoadInfosNetwork();
     TimerGetInfoNetwork.stop();
@@ -282,7 +282,7 @@ void TFormMain::SkAniStartClick()
         THelpsAll::DiscreetMenssage(this, QStringLiteral("Sem conexão com Internet!!"));
         return;
     }
-    if (TSpeedTest::FSpeedTestData->DownloadValue.isEmpty()) {
+    if (TSpeedTest::FSpeedTestData.DownloadValue.isEmpty()) {
         THelpsAll::DiscreetMenssage(this, QStringLiteral("Aguarde... Carregando informações!"));
         return;
     }
@@ -302,7 +302,7 @@ void TFormMain::ALFloatAniDisplayProcess()
 
 void TFormMain::ALFloatAniDisplayFinish()
 {
-    const TSpeedTestData &data = TSpeedTest::FSpeedTestData.load();
+    const TSpeedTestData &data = TSpeedTest::FSpeedTestData;
     if (TSpeedTest::FTypeData == QLatin1String("Download")) {
         SetSkLblVelocidadeDownload(data.DownloadValue);
         SetSkLblTitle(QStringLiteral("Testando Upload"));
