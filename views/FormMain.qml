@@ -214,7 +214,13 @@ Window {
                     slide.outgoing = outgoing
                     slide.start()
                 }
+                // A page change without a slide (the window hidden) is placed
+                // at once; with a slide, once it has ended.
                 function onTabConIndexChanged() {
+                    if (!slide.running && !window.form.Sliding)
+                        tabCon.placePages()
+                }
+                function onSlidingChanged() {
                     if (!slide.running && !window.form.Sliding)
                         tabCon.placePages()
                 }
