@@ -38,8 +38,10 @@ TLineAssembler::TLineAssembler(TByteDecoder decoder)
 {
 }
 
-void TLineAssembler::PutCell(char32_t cell)
+void TLineAssembler::PutCell(char32_t cell, QStringList &lines)
 {
+    if (FCursor >= MaxColumns)
+        CompleteLine(lines);
     if (FCursor < FCells.size())
         FCells[FCursor] = cell;
     else
@@ -64,11 +66,11 @@ void TLineAssembler::CompleteLine(QStringList &lines)
     FCursor = 0;
 }
 
-void TLineAssembler::FlushBrokenSequence()
+void TLineAssembler::FlushBrokenSequence(QStringList &lines)
 {
     // An unfinished character: each of its bytes keeps its own column.
     for (int i = 0; i < FPendingCount; ++i)
-        PutCell(ReplacementCharacter);
+        PutCell(ReplacementCharacter, lines);
     FPendingCount = 0;
     FPendingNeed = 0;
 }
@@ -78,7 +80,7 @@ void TLineAssembler::Control(unsigned char byte, QStringList &lines)
     switch (byte) {
     case 0: // NUL
     case 7: // BEL
-        PutCell(U' ');
+        PutCell(U' ', lines);
         break;
     case 8: // backspace
         if (FCursor > 0)
@@ -86,7 +88,7 @@ void TLineAssembler::Control(unsigned char byte, QStringList &lines)
         break;
     case 9: // tab
         for (int i = 0; i < TabWidth; ++i)
-            PutCell(U' ');
+            PutCell(U' ', lines);
         break;
     case 10: // line feed
         CompleteLine(lines);
@@ -95,7 +97,7 @@ void TLineAssembler::Control(unsigned char byte, QStringList &lines)
         FCursor = 0;
         break;
     default:
-        PutCell(byte);
+        PutCell(byte, lines);
         break;
     }
 }
@@ -113,11 +115,11 @@ void TLineAssembler::FeedUtf8(unsigned char byte, QStringList &lines)
                     cp = (cp << 6) | (FPending[i] & 0x3F);
                 FPendingCount = 0;
                 FPendingNeed = 0;
-                PutCell(cp);
+                PutCell(cp, lines);
             }
             return;
         }
-        FlushBrokenSequence();
+        FlushBrokenSequence(lines);
         // The byte that broke the sequence starts afresh.
     }
 
@@ -127,7 +129,7 @@ void TLineAssembler::FeedUtf8(unsigned char byte, QStringList &lines)
     }
     const int trail = TrailCount(byte);
     if (trail < 0) {
-        PutCell(ReplacementCharacter);
+        PutCell(ReplacementCharacter, lines);
         return;
     }
     FPending[0] = byte;
@@ -148,7 +150,7 @@ void TLineAssembler::Feed(QByteArrayView piece, QStringList &lines)
         const unsigned char b = data[i];
         // Fast path for plain printable ASCII outside a multi-byte character.
         if (FPendingCount == 0 && b >= 0x20 && b < 0x80)
-            PutCell(b);
+            PutCell(b, lines);
         else
             FeedUtf8(b, lines);
     }
@@ -156,7 +158,7 @@ void TLineAssembler::Feed(QByteArrayView piece, QStringList &lines)
 
 void TLineAssembler::Finish(QStringList &lines)
 {
-    FlushBrokenSequence();
+    FlushBrokenSequence(lines);
     CompleteLine(lines);
 }
 

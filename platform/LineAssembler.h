@@ -14,7 +14,12 @@
 //    column 0 and later text overwrites, leaving the tail of a longer line;
 //  - line feed completes the line; empty lines are never delivered;
 //  - input may be split anywhere, even inside a character or a CR LF pair;
-//  - Finish() delivers a last line that never got its line feed.
+//  - Finish() delivers a last line that never got its line feed;
+//  - a line longer than MaxColumns columns is delivered in pieces of
+//    MaxColumns: the next column starts a new line, as if a line feed had
+//    come (a carriage return then goes back to the start of that piece).
+//    This bounds what the assembler keeps and what a panel has to lay out
+//    however long a line, or output without any line feed, runs.
 //
 // Columns. In UTF-8 mode a column holds one whole character, so a backspace or
 // an overwrite never splits a multi-byte character; each byte that is not part
@@ -24,6 +29,8 @@
 class TLineAssembler
 {
 public:
+    static constexpr size_t MaxColumns = 4096;
+
     using TByteDecoder = std::function<QString(QByteArrayView bytes)>;
 
     // UTF-8 columns.
@@ -41,9 +48,9 @@ public:
     QStringList Finish();
 
 private:
-    void PutCell(char32_t cell);
+    void PutCell(char32_t cell, QStringList &lines);
     void CompleteLine(QStringList &lines);
-    void FlushBrokenSequence();
+    void FlushBrokenSequence(QStringList &lines);
     void FeedUtf8(unsigned char byte, QStringList &lines);
     void Control(unsigned char byte, QStringList &lines);
 

@@ -6,10 +6,33 @@
 #include <QTextDocument>
 
 namespace {
-// Line separators inside a line would silently split it.
+// QTextDocument ends a block at these, so inside a line they would silently
+// split it in two.
+constexpr char16_t BeginningOfFrame = 0xFDD0;
+constexpr char16_t EndOfFrame = 0xFDD1;
+
+// One line of the panel: a character the text would show as a break becomes a
+// space, a frame mark (a noncharacter) the replacement character. What the
+// panel then shows is exactly this text, and so is what a copy holds.
 QString OneLine(QString line)
 {
-    return line.replace(QChar::LineSeparator, QLatin1Char(' ')).replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+    for (QChar &ch : line) {
+        switch (ch.unicode()) {
+        case u'\n':
+        case u'\r':
+        case QChar::LineSeparator:
+        case QChar::ParagraphSeparator:
+            ch = QLatin1Char(' ');
+            break;
+        case BeginningOfFrame:
+        case EndOfFrame:
+            ch = QChar::ReplacementCharacter;
+            break;
+        default:
+            break;
+        }
+    }
+    return line;
 }
 } // namespace
 
@@ -56,14 +79,16 @@ QStringList TMemo::Lines() const
         return {};
     QStringList lines;
     lines.reserve(doc->blockCount());
+    // A line break typed inside a block (Shift+Enter) shows as a break, so it
+    // is one here too.
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        lines.append(block.text());
+        lines.append(block.text().split(QChar::LineSeparator));
     return lines;
 }
 
 int TMemo::LineCount() const
 {
-    return FLongOutput ? int(FLongLines.size()) : DocumentLineCount();
+    return FLongOutput ? int(FLongLines.size()) : int(Lines().size());
 }
 
 QString TMemo::Text() const
@@ -81,27 +106,39 @@ void TMemo::AppendLines(const QStringList &lines)
     if (lines.isEmpty())
         return;
 
-    if (!FLongOutput && FLongOutputLines > 0 && DocumentLineCount() + lines.size() > FLongOutputLines) {
-        // From here on the lines live in the list; the document is emptied so
-        // it costs nothing while the list is shown.
-        QStringList all = Lines();
-        all.reserve(all.size() + lines.size());
+    if (!FLongOutput) {
+        qsizetype incoming = 0;
         for (const QString &line : lines)
-            all.append(OneLine(line));
-        FLongLines = std::move(all);
-        FLongOutput = true;
-        Document()->clear();
-        FHasLines = false;
-        Q_EMIT longOutputChanged();
-        Q_EMIT changed();
-        return;
+            incoming += line.size() + 1;
+        const bool tooManyLines = FLongOutputLines > 0 && DocumentLineCount() + lines.size() > FLongOutputLines;
+        const bool tooMuchText =
+            FLongOutputCharacters > 0 && Document()->characterCount() + incoming > FLongOutputCharacters;
+        if (tooManyLines || tooMuchText) {
+            // From here on the lines live in the list; the document is emptied
+            // so it costs nothing while the list is shown.
+            const QStringList earlier = Lines();
+            FLongLines.clear();
+            FLongCharacters = 0;
+            FLongOutput = true;
+            for (const QString &line : earlier) {
+                FLongCharacters += line.size();
+                FLongLines.append(line);
+            }
+            for (const QString &line : lines) {
+                FLongLines.append(OneLine(line));
+                FLongCharacters += line.size();
+            }
+            KeepBounds();
+            Document()->clear();
+            FHasLines = false;
+            Q_EMIT longOutputChanged();
+            Q_EMIT changed();
+            return;
+        }
     }
 
     if (FLongOutput) {
-        for (const QString &line : lines)
-            FLongLines.append(OneLine(line));
-        Q_EMIT longLinesAppended();
-        Q_EMIT changed();
+        AppendLongLines(lines);
         return;
     }
 
@@ -124,13 +161,49 @@ void TMemo::AppendLines(const QStringList &lines)
     Q_EMIT changed();
 }
 
+void TMemo::AppendLongLines(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        FLongLines.append(OneLine(line));
+        FLongCharacters += line.size();
+    }
+    const qsizetype dropped = KeepBounds();
+    if (dropped > 0)
+        Q_EMIT longLinesDropped(dropped);
+    Q_EMIT longLinesAppended();
+    Q_EMIT changed();
+}
+
+qsizetype TMemo::KeepBounds()
+{
+    qsizetype drop = 0;
+    qsizetype characters = FLongCharacters;
+    const qsizetype count = FLongLines.size();
+    while (drop < count && (count - drop > KeptLines || characters > KeptCharacters)) {
+        characters -= FLongLines.at(drop).size();
+        ++drop;
+    }
+    if (drop == 0)
+        return 0;
+    FLongLines.remove(0, drop);
+    FLongCharacters = characters;
+    FDroppedLines += drop;
+    Q_EMIT droppedLinesChanged();
+    return drop;
+}
+
 void TMemo::Clear()
 {
     Document()->clear();
     FHasLines = false;
+    if (FDroppedLines != 0) {
+        FDroppedLines = 0;
+        Q_EMIT droppedLinesChanged();
+    }
     if (FLongOutput) {
         FLongOutput = false;
         FLongLines = {};
+        FLongCharacters = 0;
         Q_EMIT longOutputChanged();
     }
     Q_EMIT changed();
@@ -143,4 +216,13 @@ void TMemo::SetLongOutputLines(int lines)
         return;
     FLongOutputLines = lines;
     Q_EMIT longOutputLinesChanged();
+}
+
+void TMemo::SetLongOutputCharacters(int characters)
+{
+    characters = std::max(0, characters);
+    if (characters == FLongOutputCharacters)
+        return;
+    FLongOutputCharacters = characters;
+    Q_EMIT longOutputCharactersChanged();
 }

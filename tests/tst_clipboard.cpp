@@ -133,6 +133,32 @@ private Q_SLOTS:
         QVERIFY(FErrors.isEmpty());
     }
 
+    // A line break typed into the script (Enter or Shift+Enter) is copied
+    // as CR LF like every other.
+    void typedLineBreaksCopyAsCrLf()
+    {
+        ShowScript({"ipconfig /release"});
+        auto *memo = FormWidgets->Window()->findChild<QQuickItem *>("MemoCode");
+        auto *button = FormWidgets->Window()->findChild<QQuickItem *>("BtnCopyCode");
+        QVERIFY(memo && button);
+        // The overlay starts on its copy button; the user then goes to the script.
+        QTRY_VERIFY(button->hasActiveFocus());
+        memo->forceActiveFocus();
+        QTRY_VERIFY(memo->hasActiveFocus());
+        auto type = [](const char *text) {
+            for (const char *c = text; *c; ++c)
+                QTest::keyClick(FormMain->Window(), *c);
+        };
+        QTest::keyClick(FormMain->Window(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(FormMain->Window(), Qt::Key_Return, Qt::ShiftModifier);
+        type("ipconfig /renew");
+        QTest::keyClick(FormMain->Window(), Qt::Key_Return);
+        type("ipconfig /flushdns");
+        ClickCopy();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("ipconfig /release\r\nipconfig /renew\r\nipconfig /flushdns"));
+    }
+
     void anotherProcessPastesExactlyTheScript()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))

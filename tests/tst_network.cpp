@@ -8,6 +8,7 @@
 #include "network/Network.OutputLines.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
+#include "platform/LineAssembler.h"
 #include "platform/LottieItem.h"
 #include "platform/Memo.h"
 #include "platform/RunProcess.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTcpServer>
@@ -239,8 +241,13 @@ private Q_SLOTS:
     void failingCommandShowsItsErrorAndExitCode();
     void lastLineWithoutLineFeedIsKept();
     void outputIsPlainText();
+    void breaksInsideAnOutputLine_data();
+    void breaksInsideAnOutputLine();
     void outputLinesModelFollowsThePanel();
     void longOutputShownThroughTheLineView();
+    void longOutputSelectsAndCopies();
+    void longOutputKeepsItsBounds();
+    void longLinesArriveInPieces();
     void stillRunningAfterTheWait();
     void programThatDoesNotExist_data();
     void programThatDoesNotExist();
@@ -265,7 +272,6 @@ private Q_SLOTS:
     void gearsStayWholeBesideTheLabel_data();
     void gearsStayWholeBesideTheLabel();
     void outputPanelShowsThePageGround();
-    void floodBenchmark();
     void screenshots();
 };
 
@@ -459,6 +465,35 @@ void TstNetwork::outputIsPlainText()
     QCOMPARE(memo->property("length").toInt(), int(markup.size() + 1 + 8));
 }
 
+void TstNetwork::breaksInsideAnOutputLine_data()
+{
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("line separator") << "61e280a8620a" << "a b";
+    QTest::newRow("paragraph separator") << "61e280a9620a" << "a b";
+    QTest::newRow("frame marks") << "61efb79062efb791630a" << QStringLiteral("a\uFFFDb\uFFFDc");
+}
+
+// A character the panel's text would take as a break stays inside its line:
+// the panel has exactly the runner's lines, and a copy of the panel holds
+// exactly what it shows.
+void TstNetwork::breaksInsideAnOutputLine()
+{
+    QFETCH(QString, hex);
+    QFETCH(QString, shown);
+    ShowNetworkPage(TFormMain::TabInfo);
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, Emit({"--hex", hex})}});
+    FormMain->BtnDataNetworkClick();
+    QCOMPARE(Panel(), (QStringList{shown, "Success!"}));
+    QQuickItem *memo = MainItem(QStringLiteral("MemoResultCMD"));
+    auto *document = memo->property("textDocument").value<QQuickTextDocument *>();
+    QVERIFY(document);
+    QCOMPARE(document->textDocument()->blockCount(), 2);
+    QVERIFY(QMetaObject::invokeMethod(memo, "selectAll"));
+    QVERIFY(QMetaObject::invokeMethod(memo, "copy"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), shown + QStringLiteral("\nSuccess!"));
+}
+
 void TstNetwork::outputLinesModelFollowsThePanel()
 {
     TMemo memo;
@@ -537,6 +572,120 @@ void TstNetwork::longOutputShownThroughTheLineView()
     QCOMPARE(memo->parentItem(), home);
     QVERIFY(memo->isVisible());
     QVERIFY(!lineView->isVisible());
+}
+
+// Past its text area the panel still lets the user select and copy, with the
+// mouse and with the keyboard, whatever the length.
+void TstNetwork::longOutputSelectsAndCopies()
+{
+    ShowNetworkPage(TFormMain::TabInfo);
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, Emit({"--flood", "3000"})}});
+    FormMain->BtnDataNetworkClick();
+    QQuickItem *lineView = MainItem(QStringLiteral("MemoResultCMDLongOutput"));
+    QVERIFY(lineView->isVisible());
+    const QStringList lines = Panel();
+    QCOMPARE(lines.size(), 3001);
+    QWindow *window = FormMain->Window();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    QTest::qWait(100);
+
+    // Everything: a click into the panel, Ctrl+A, Ctrl+C.
+    ClickAt(lineView, QPointF(40, 10));
+    QTRY_VERIFY(lineView->hasActiveFocus());
+    clipboard->setText(QStringLiteral("before"));
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), lines.join(QLatin1Char('\n')));
+
+    // A drag across three rows: from inside the first to inside the third.
+    const QPoint from = At(lineView, 60, 10);
+    const QPoint to = At(lineView, 120, 10 + 2 * (lineView->property("contentHeight").toReal() / 3001));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(window, (from + to) / 2);
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    const QString dragged = clipboard->text();
+    QCOMPARE(dragged.count(QLatin1Char('\n')), 2);
+    const QStringList parts = dragged.split(QLatin1Char('\n'));
+    QVERIFY2(parts[0].size() > 0 && lines[0].endsWith(parts[0]) && parts[0].size() < lines[0].size(), qPrintable(parts[0]));
+    QCOMPARE(parts[1], lines[1]);
+    QVERIFY2(parts[2].size() > 0 && lines[2].startsWith(parts[2]) && parts[2].size() < lines[2].size(), qPrintable(parts[2]));
+
+    // The keyboard: from the start of the first row, Shift+Down twice and
+    // Shift+End take three whole rows.
+    QTest::keyClick(window, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), lines.mid(0, 3).join(QLatin1Char('\n')));
+    // Shift+Ctrl+End runs to the very end.
+    QTest::keyClick(window, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), lines.join(QLatin1Char('\n')));
+}
+
+// Output that never ends keeps the panel bounded: the oldest lines go, the
+// panel says how many, and the rows and the selection follow.
+void TstNetwork::longOutputKeepsItsBounds()
+{
+    ShowNetworkPage(TFormMain::TabInfo);
+    TMemo *panel = FormMain->MemoResultCMD();
+    TOutputLinesModel model;
+    model.SetMemo(panel);
+    QStringList batch;
+    const int total = int(TMemo::KeptLines) + 10000;
+    for (int i = 0; i < total; ++i)
+        batch << QString::number(i);
+    panel->AppendLines(batch.mid(0, 2000));
+    model.select(1500, 0, 1500, 2);
+    QCOMPARE(model.selectedText(), QStringLiteral("15"));
+    panel->AppendLines(batch.mid(2000));
+    QCOMPARE(panel->LineCount(), int(TMemo::KeptLines));
+    QCOMPARE(panel->DroppedLines(), qint64(10000));
+    QCOMPARE(panel->Lines().first(), QStringLiteral("10000"));
+    QCOMPARE(panel->Lines().last(), QString::number(total - 1));
+    QCOMPARE(model.rowCount(), int(TMemo::KeptLines));
+    // The selected text has gone with its lines: nothing is left selected.
+    QVERIFY(!model.HasSelection());
+    QQuickItem *note = MainItem(QStringLiteral("MemoResultCMDDropped"));
+    QTRY_VERIFY(note->isVisible());
+    QVERIFY2(note->property("text").toString().contains(QStringLiteral("10.000")), qPrintable(note->property("text").toString()));
+
+    // Characters count too: lines as long as the runner makes them keep the
+    // panel under its bound long before the line count would.
+    panel->Clear();
+    QVERIFY(!note->isVisible());
+    const qsizetype width = qsizetype(TLineAssembler::MaxColumns);
+    const int count = int(TMemo::KeptCharacters / width) + 100;
+    panel->AppendLines(QStringList(count, QString(width, u'x')));
+    QCOMPARE(qsizetype(panel->LineCount()), TMemo::KeptCharacters / width);
+    QCOMPARE(panel->DroppedLines(), qint64(100));
+    panel->Clear();
+}
+
+// A line without break points, however long, reaches the panel in pieces of
+// the assembler's width, and a long run moves the panel to its line view.
+void TstNetwork::longLinesArriveInPieces()
+{
+    ShowNetworkPage(TFormMain::TabInfo);
+    const int width = int(TLineAssembler::MaxColumns);
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, Emit({"--run", QString::number(2 * width + 100), "--hex", "0a"})},
+                                                     {ntShowArpTable, Emit({"--run", "300000"})}});
+    FormMain->BtnDataNetworkClick();
+    const QStringList lines = Panel();
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0].size(), width);
+    QCOMPARE(lines[1].size(), width);
+    QCOMPARE(lines[2].size(), 100);
+    QCOMPARE(lines[3], QStringLiteral("Success!"));
+    QVERIFY(!FormMain->MemoResultCMD()->LongOutput());
+
+    FormMain->BtnTabelaEnderecoClick();
+    QVERIFY(FormMain->MemoResultCMD()->LongOutput());
+    QCOMPARE(Panel().size(), 300000 / width + 2);
+    QVERIFY(MainItem(QStringLiteral("MemoResultCMDLongOutput"))->isVisible());
 }
 
 void TstNetwork::stillRunningAfterTheWait()
@@ -1133,73 +1282,6 @@ void TstNetwork::outputPanelShowsThePageGround()
     QVERIFY2(found, "no pixel of the selection colour over the first line");
     QMetaObject::invokeMethod(memo, "deselect");
     Restore();
-}
-
-void TstNetwork::floodBenchmark()
-{
-    if (!qEnvironmentVariableIsSet("QUILLMAR_BENCH"))
-        QSKIP("benchmark: set QUILLMAR_BENCH=1");
-    const int count = qEnvironmentVariableIntValue("QUILLMAR_BENCH_LINES") > 0
-                          ? qEnvironmentVariableIntValue("QUILLMAR_BENCH_LINES")
-                          : 200000;
-    ShowNetworkPage(TFormMain::TabInfo);
-    // The window at rest: the start-up's offline message has gone.
-    QQuickItem *dock = MainItem(QStringLiteral("BottomDock"));
-    QTRY_VERIFY_WITH_TIMEOUT(!dock || dock->childItems().isEmpty(), 20000);
-
-    // The same bytes through cat to /dev/null, for scale.
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("flood.txt"));
-    {
-        QProcess make;
-        make.setStandardOutputFile(file);
-        make.start(EmitPath(), {QStringLiteral("--flood"), QString::number(count)});
-        QVERIFY(make.waitForFinished(60000));
-    }
-    QElapsedTimer catClock;
-    catClock.start();
-    {
-        QProcess cat;
-        cat.setStandardOutputFile(QProcess::nullDevice());
-        cat.start(QStringLiteral("cat"), {file});
-        QVERIFY(cat.waitForFinished(60000));
-    }
-    const qint64 catMs = catClock.elapsed();
-
-    TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, Emit({"--flood", QString::number(count)})}});
-    QElapsedTimer gapClock;
-    qint64 longestPause = 0;
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    QElapsedTimer clock;
-    QList<QPair<qint64, qint64>> slowBeats; // (when, pause) of pauses over 50 ms
-    connect(&beat, &QTimer::timeout, [&] {
-        const qint64 pause = gapClock.restart();
-        longestPause = std::max(longestPause, pause);
-        if (pause > 50)
-            slowBeats.append({clock.elapsed(), pause});
-    });
-    clock.start();
-    gapClock.start();
-    beat.start(5);
-    FormMain->BtnDataNetworkClick();
-    QTRY_VERIFY_WITH_TIMEOUT(!TNetwork_Settings::FProcess->IsRunning(), 600000);
-    const qint64 totalMs = clock.elapsed();
-    beat.stop();
-
-    QStringList lines = Panel();
-    lines.removeAll(QString());
-    lines.removeAll(QStringLiteral("Success!"));
-    QCOMPARE(lines.size(), count);
-    for (int i = 0; i < count; ++i)
-        if (lines[i].mid(6, 8).toInt() != i + 1)
-            QFAIL(qPrintable(QStringLiteral("line %1 out of order: %2").arg(i + 1).arg(lines[i])));
-    const double perSecond = count * 1000.0 / std::max<qint64>(1, totalMs);
-    qInfo("flood: %d lines of 60 bytes in %lld ms (%.0f lines/s into the panel); longest UI pause %lld ms; "
-          "cat of the same %d bytes to /dev/null: %lld ms",
-          count, totalMs, perSecond, longestPause, count * 60, catMs);
-    for (const auto &[when, pause] : slowBeats)
-        qInfo("pause of %lld ms at %lld ms", pause, when);
 }
 
 void TstNetwork::screenshots()

@@ -135,6 +135,18 @@ void TstRunner::assemble_data()
     row("nothing pending at the end", {"one\n"}, {"one"});
     row("only a CR at the end", {"one\n\r"}, {"one"});
     row("empty output", {}, {});
+
+    // Past the column limit a line goes on as the next line.
+    const int max = int(TLineAssembler::MaxColumns);
+    const QByteArray full(max, 'x');
+    row("line of exactly the limit", {full + "\n"}, {QString(full)});
+    row("long line continues on the next", {full + full + "yz\n"}, {QString(full), QString(full), "yz"});
+    row("CR reaches back to the piece's start", {full + "abc\rX\n"}, {QString(full), "Xbc"});
+    row("character at the limit stays whole", {QByteArray(max - 1, 'a') + "\xc3\xa9" "b\n"},
+        {QString(max - 1, u'a') + QString::fromUtf8("\xc3\xa9"), "b"});
+    row("tab across the limit", {QByteArray(max - 3, 'a') + "\tb\n"},
+        {QString(max - 3, u'a') + "   ", "     b"});
+    row("no line feed at all", {full, full, "tail"}, {QString(full), QString(full)}, {"tail"});
 }
 
 void TstRunner::assemble()

@@ -318,6 +318,63 @@ private Q_SLOTS:
         QCOMPARE(FormMain->TabConSubMenuIndex(), int(TFormMain::TabOutrosTestes));
     }
 
+    // Half-way through a slide both pages show, side by side one page width
+    // apart: going to a later page the old one leaves to the left and the new
+    // one comes in from the right; going back, the other way round.
+    void slideMiddle_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("outgoing");
+        QTest::addColumn<QString>("incoming");
+        QTest::addColumn<int>("sense"); // -1: towards the left
+        QTest::newRow("to a later page") << "" << "BtnInfosRede" << "TabHome" << "TabNetwork" << -1;
+        QTest::newRow("to an earlier page") << "BtnInfosRede" << "BtnTesteVelocidade" << "TabNetwork" << "TabSpeedTest" << 1;
+    }
+    void slideMiddle()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, button);
+        QFETCH(QString, outgoing);
+        QFETCH(QString, incoming);
+        QFETCH(int, sense);
+        TFormMain::SetSlideDuration(1200);
+        HandOver();
+        TFormMain::SetSlideDuration(60);
+        if (!before.isEmpty()) {
+            QVERIFY(QMetaObject::invokeMethod(Item(FormMain, before.toLatin1().constData()), "clicked"));
+            QTRY_VERIFY(!FormMain->Sliding());
+        }
+        QQuickItem *out = Item(FormMain, outgoing.toLatin1().constData());
+        QQuickItem *in = Item(FormMain, incoming.toLatin1().constData());
+        const qreal width = Item(FormMain, "TabCon")->width();
+        QList<QPair<qreal, qreal>> samples; // (outgoing x, incoming x) mid-slide
+        bool bothShown = true;
+        auto sample = [&] {
+            bothShown = bothShown && out->isVisible() && in->isVisible();
+            samples.append({out->x(), in->x()});
+        };
+        QTimer::singleShot(400, FormMain, sample);
+        QTimer::singleShot(700, FormMain, sample);
+        QVERIFY(QMetaObject::invokeMethod(Item(FormMain, button.toLatin1().constData()), "clicked"));
+        QTRY_VERIFY(!FormMain->Sliding());
+        QCOMPARE(samples.size(), 2);
+        QVERIFY2(bothShown, "both pages show during the slide");
+        for (const auto &[outX, inX] : samples) {
+            // Part-way, one page width apart, the outgoing one on the side it leaves by.
+            QVERIFY2(std::abs(outX) > 0 && std::abs(outX) < width, qPrintable(QString::number(outX)));
+            QCOMPARE(sense < 0 ? outX < 0 : outX > 0, true);
+            QCOMPARE(qRound(inX - outX), qRound(-sense * width));
+        }
+        // Both move in the slide's sense.
+        QVERIFY(sense * (samples[1].first - samples[0].first) > 0);
+        QVERIFY(sense * (samples[1].second - samples[0].second) > 0);
+        // At the end only the new page shows, in place.
+        QVERIFY(!out->isVisible());
+        QVERIFY(in->isVisible());
+        QCOMPARE(in->x(), 0.0);
+    }
+
     // Another entry clicked while a slide runs changes no page, but still
     // selects its sub-page and clears the panel.
     void clickDuringARunningSlide()

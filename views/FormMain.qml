@@ -125,7 +125,8 @@ Window {
                     fillMode: Image.PreserveAspectFit
                     // Decoded at the drawn size: a plain downscale of the large
                     // picture would shimmer.
-                    sourceSize: Qt.size(width * Screen.devicePixelRatio, height * Screen.devicePixelRatio)
+                    sourceSize.width: width * Screen.devicePixelRatio
+                    sourceSize.height: height * Screen.devicePixelRatio
                     smooth: true
                 }
                 Rectangle {
@@ -214,7 +215,13 @@ Window {
                     slide.outgoing = outgoing
                     slide.start()
                 }
+                // A page change without a slide (the window hidden) is placed
+                // at once; with a slide, once it has ended.
                 function onTabConIndexChanged() {
+                    if (!slide.running && !window.form.Sliding)
+                        tabCon.placePages()
+                }
+                function onSlidingChanged() {
                     if (!slide.running && !window.form.Sliding)
                         tabCon.placePages()
                 }

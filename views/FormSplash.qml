@@ -39,7 +39,8 @@ Window {
                 fillMode: Image.PreserveAspectFit
                 // Decoded at the drawn size: a plain downscale of the large
                 // picture would shimmer.
-                sourceSize: Qt.size(width * Screen.devicePixelRatio, height * Screen.devicePixelRatio)
+                sourceSize.width: width * Screen.devicePixelRatio
+                sourceSize.height: height * Screen.devicePixelRatio
                 smooth: true
             }
 

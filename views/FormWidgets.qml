@@ -27,8 +27,9 @@ Window {
         id: layAvisoCMD
         objectName: "LayAvisoCMD"
         // Over the host window's content below its title bar when shown.
+        readonly property FormMain shownInMain: host.form.AvisoCMDHost as FormMain
         readonly property Item shownIn: host.form.AvisoCMDHost
-                                        ? (host.form.AvisoCMDHost.contentArea || host.form.AvisoCMDHost.contentItem)
+                                        ? (shownInMain ? shownInMain.contentArea : host.form.AvisoCMDHost.contentItem)
                                         : null
         parent: shownIn ? shownIn : laySlotAvisoCMD
         anchors.fill: parent
@@ -40,7 +41,7 @@ Window {
         onShownInChanged: {
             if (shownIn) {
                 returnFocus = host.form.AvisoCMDHost.activeFocusItem
-                Qt.callLater(() => { if (layAvisoCMD.shownIn) btnCopyCode.forceActiveFocus() })
+                focusCopyLater.start()
             } else {
                 const target = returnFocus
                 returnFocus = null
@@ -49,6 +50,12 @@ Window {
             }
         }
         Keys.onEscapePressed: host.form.SkSvgCloseClick()
+        // Once the overlay has settled in its new window.
+        Timer {
+            id: focusCopyLater
+            interval: 0
+            onTriggered: if (layAvisoCMD.shownIn) btnCopyCode.forceActiveFocus()
+        }
 
         Rectangle {
             id: rectBackgroundAviso
@@ -281,7 +288,6 @@ Window {
                         }
                         contentItem: Item {
                             Text {
-                                id: skLabel4
                                 objectName: "SkLabel4"
                                 anchors { right: parent.right; rightMargin: 10; top: parent.top; bottom: parent.bottom }
                                 verticalAlignment: Text.AlignVCenter
@@ -289,16 +295,16 @@ Window {
                                 textFormat: Text.PlainText
                                 font: Style.copyCodeText.font
                                 color: Style.copyCodeText.color
-                            }
-                            // The glyph's 33 x 33 cell starts 35 left of the text.
-                            SvgIcon {
-                                x: skLabel4.x - 35
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 33
-                                height: 33
-                                wrapMode: SvgIcon.OriginalCenter
-                                source: Style.icon.copy
-                                overrideColor: Style.copyCodeText.color
+                                // The glyph's 33 x 33 cell starts 35 left of the text.
+                                SvgIcon {
+                                    x: -35
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 33
+                                    height: 33
+                                    wrapMode: SvgIcon.OriginalCenter
+                                    source: Style.icon.copy
+                                    overrideColor: Style.copyCodeText.color
+                                }
                             }
                         }
                         onClicked: host.form.BtnCopyCodeClick()

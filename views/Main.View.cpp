@@ -113,12 +113,14 @@ void TFormMain::SetActiveTabWithTransition(TTabCon tab)
     if (FSliding || FTabConIndex == tab)
         return;
     const int from = FTabConIndex;
-    FSliding = true;
+    // The window reads both before it places the pages: while a slide is
+    // asked for, the outgoing page stays where it is until the slide moves it.
+    SetSliding(true);
     FTabConIndex = tab;
     Q_EMIT tabConIndexChanged();
     if (!Window() || !Window()->isVisible()) {
         // Nothing on screen to slide.
-        FSliding = false;
+        SetSliding(false);
         return;
     }
     QEventLoop loop;
@@ -129,13 +131,21 @@ void TFormMain::SetActiveTabWithTransition(TTabCon tab)
     Q_EMIT tabSlideRequested(from, tab);
     if (FSliding)
         loop.exec();
-    FSliding = false;
+    SetSliding(false);
 }
 
 void TFormMain::TabSlideFinished()
 {
-    FSliding = false;
+    SetSliding(false);
     Q_EMIT slideEnded();
+}
+
+void TFormMain::SetSliding(bool sliding)
+{
+    if (FSliding == sliding)
+        return;
+    FSliding = sliding;
+    Q_EMIT slidingChanged();
 }
 
 void TFormMain::SetSubMenu(TTabConSubMenu page)

@@ -20,6 +20,8 @@ class TFormMain : public TForm, public INetworkView, public ISpeedTestView
     Q_PROPERTY(int TabConIndex READ TabConIndex NOTIFY tabConIndexChanged)
     Q_PROPERTY(int TabConSubMenuIndex READ TabConSubMenuIndex NOTIFY tabConSubMenuIndexChanged)
     Q_PROPERTY(int SlideDuration READ SlideDuration CONSTANT)
+    // A page slide has been asked for and has not ended yet.
+    Q_PROPERTY(bool Sliding READ Sliding NOTIFY slidingChanged)
     Q_PROPERTY(TMemo *MemoResultCMD READ MemoResultCMD CONSTANT)
     // The window's transient messages, toasts included.
     Q_PROPERTY(TMessageHost *Messages READ Messages CONSTANT)
@@ -163,6 +165,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     void tabConIndexChanged();
     void tabConSubMenuIndexChanged();
+    void slidingChanged();
     void maximizedChanged();
     void skLblTitleChanged();
     void headerNetworkChanged();
@@ -182,6 +185,7 @@ Q_SIGNALS:
 
 private:
     void SetSubMenu(TTabConSubMenu page);
+    void SetSliding(bool sliding);
 
     TMemo *FMemoResultCMD;
     TMessageHost *FMessages;

@@ -37,8 +37,9 @@ ScrollBar {
         id: button
         // +1 scrolls towards the end, -1 towards the start.
         property int direction: 1
-        width: control.vertical ? control.width : control.arrowLength
-        height: control.vertical ? control.arrowLength : control.height
+        required property ScrollBar bar
+        width: button.bar.vertical ? button.bar.width : Style.scrollBarSize
+        height: button.bar.vertical ? Style.scrollBarSize : button.bar.height
 
         Rectangle {
             anchors.fill: parent
@@ -48,9 +49,9 @@ ScrollBar {
 
         function step() {
             if (direction > 0)
-                control.increase()
+                button.bar.increase()
             else
-                control.decrease()
+                button.bar.decrease()
         }
 
         Shape {
@@ -58,7 +59,7 @@ ScrollBar {
             width: 7
             height: 7
             // Pointing up for the top button, then turned for the others.
-            rotation: control.vertical ? (button.direction > 0 ? 180 : 0) : (button.direction > 0 ? 90 : -90)
+            rotation: button.bar.vertical ? (button.direction > 0 ? 180 : 0) : (button.direction > 0 ? 90 : -90)
             ShapePath {
                 strokeWidth: -1
                 fillColor: area.pressed ? Style.scrollThumb : Style.scrollArrow
@@ -91,11 +92,13 @@ ScrollBar {
         color: Style.scrollBackground
 
         ArrowButton {
+            bar: control
             direction: -1
             x: 0
             y: 0
         }
         ArrowButton {
+            bar: control
             direction: 1
             x: control.vertical ? 0 : control.width - width
             y: control.vertical ? control.height - height : 0

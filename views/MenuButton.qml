@@ -56,46 +56,48 @@ Button {
         }
     }
 
-    contentItem: Item {
-        // The cells sit clear of the separator line.
-        readonly property real cellTop: control.separatorOnTop ? control.height - control.cellHeight : 0
+    // The cells are the button's own children: nothing inside the deferred
+    // content item needs a name.
+    contentItem: Item {}
 
-        SvgIcon {
-            id: icon
-            x: control.cellInset
-            y: parent.cellTop
-            width: control.cellWidth
-            height: control.cellHeight
-            wrapMode: SvgIcon.OriginalCenter
-            source: control.helpIcon ? Style.icon.help : Style.icon.ring
+    // The cells sit clear of the separator line.
+    readonly property real cellTop: separatorOnTop ? height - cellHeight : 0
+
+    SvgIcon {
+        id: icon
+        x: control.cellInset
+        y: control.cellTop
+        width: control.cellWidth
+        height: control.cellHeight
+        wrapMode: SvgIcon.OriginalCenter
+        source: control.helpIcon ? Style.icon.help : Style.icon.ring
+    }
+    // The label may run into the chevron's cell, up to the chevron itself.
+    Text {
+        anchors {
+            left: icon.right; leftMargin: Style.menuTextGap
+            right: chevron.left; rightMargin: -(chevron.width - chevron.iconSize.width) / 2 + Style.menuTextGap / 2
         }
-        // The label may run into the chevron's cell, up to the chevron itself.
-        Text {
-            anchors {
-                left: icon.right; leftMargin: Style.menuTextGap
-                right: chevron.left; rightMargin: -(chevron.width - chevron.iconSize.width) / 2 + Style.menuTextGap / 2
-            }
-            y: parent.cellTop
-            height: control.cellHeight
-            verticalAlignment: Text.AlignVCenter
-            text: control.label
-            textFormat: Text.PlainText
-            // Long sub-menu entries take a second line rather than lose words.
-            wrapMode: Text.WordWrap
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            font: Style.menuText.font
-            color: Style.menuText.color
-        }
-        SvgIcon {
-            id: chevron
-            anchors.right: parent.right
-            y: parent.cellTop
-            width: control.cellWidth
-            height: control.cellHeight
-            wrapMode: SvgIcon.OriginalCenter
-            source: Style.icon.chevron
-            overrideColor: Style.chevron
-        }
+        y: control.cellTop
+        height: control.cellHeight
+        verticalAlignment: Text.AlignVCenter
+        text: control.label
+        textFormat: Text.PlainText
+        // Long sub-menu entries take a second line rather than lose words.
+        wrapMode: Text.WordWrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        font: Style.menuText.font
+        color: Style.menuText.color
+    }
+    SvgIcon {
+        id: chevron
+        anchors.right: parent.right
+        y: control.cellTop
+        width: control.cellWidth
+        height: control.cellHeight
+        wrapMode: SvgIcon.OriginalCenter
+        source: Style.icon.chevron
+        overrideColor: Style.chevron
     }
 }

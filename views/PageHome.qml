@@ -5,6 +5,14 @@ import Quillmar
 // Home page: the promotional picture and the "Saiba Mais" button.
 Item {
     id: page
+
+    component FocusUnderline: Rectangle {
+        required property Text label
+        anchors { horizontalCenter: label.horizontalCenter; top: label.verticalCenter; topMargin: label.contentHeight / 2 + 3 }
+        width: label.contentWidth
+        height: 2
+        color: Style.saibaMaisText.color
+    }
     required property TFormMain form
 
     Image {
@@ -66,7 +74,6 @@ Item {
                     }
                     contentItem: Item {
                         Text {
-                            id: skLabel12
                             objectName: "SkLabel12"
                             anchors.fill: parent
                             text: "Saiba Mais"
@@ -75,14 +82,11 @@ Item {
                             verticalAlignment: Text.AlignVCenter
                             font: Style.saibaMaisText.font
                             color: Style.saibaMaisText.color
-                        }
-                        // Keyboard focus: a white underline under the label.
-                        Rectangle {
-                            anchors { horizontalCenter: parent.horizontalCenter; top: parent.verticalCenter; topMargin: skLabel12.contentHeight / 2 + 3 }
-                            width: skLabel12.contentWidth
-                            height: 2
-                            visible: speedButton1.visualFocus && InputMode.keyboard
-                            color: Style.saibaMaisText.color
+                            // Keyboard focus: a white underline under the label.
+                            FocusUnderline {
+                                label: parent as Text
+                                visible: speedButton1.visualFocus && InputMode.keyboard
+                            }
                         }
                     }
                     onClicked: page.form.SpeedButton1Click()

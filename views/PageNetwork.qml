@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -195,10 +196,11 @@ Item {
         anchors { left: rectangle4.left; right: parent.right; top: rectangle4.bottom; bottom: parent.bottom }
 
         // A text area builds and draws its whole text on every change, even
-        // hidden; past this many lines the panel keeps its lines in a list,
+        // hidden; past this many lines or characters the panel keeps its lines in a list,
         // the text area leaves the scene and a view that builds only the rows
         // on screen shows them, so a flood of output never stalls the window.
         readonly property int longOutputLines: 1000
+        readonly property int longOutputCharacters: 65536
         readonly property bool longOutput: page.form.MemoResultCMD.LongOutput
         property Item memoHome: null
         onLongOutputChanged: {
@@ -270,39 +272,241 @@ Item {
                 Component.onCompleted: {
                     page.form.MemoResultCMD.Attach(textDocument)
                     page.form.MemoResultCMD.LongOutputLines = layout5.longOutputLines
+                    page.form.MemoResultCMD.LongOutputCharacters = layout5.longOutputCharacters
                 }
             }
         }
 
+        // Long output, shown through a view that builds only the rows on
+        // screen. It is read-only but works like the text area for reading:
+        // drag or Shift+click to select, Shift with the arrows, Home, End and
+        // the page keys to extend, Ctrl+A for everything, Ctrl+C to copy.
         ListView {
             id: memoLongOutput
             objectName: "MemoResultCMDLongOutput"
             anchors.fill: memoArea
+            anchors.topMargin: droppedNote.visible ? droppedNote.height : 0
             visible: layout5.longOutput
             model: layout5.longOutput ? outputLines : null
             clip: true
+            // A drag selects text rather than moving the view.
+            interactive: false
             boundsBehavior: Flickable.StopAtBounds
             topMargin: 2
             bottomMargin: 2
-            Accessible.role: Accessible.List
+            activeFocusOnTab: true
+            Accessible.role: Accessible.EditableText
             Accessible.name: "Resultado do comando"
+            Accessible.readOnly: true
             ScrollBar.vertical: MemoScrollBar {
                 parent: memoLongOutput
                 x: memoLongOutput.width - width
                 y: 0
                 height: memoLongOutput.height
             }
-            delegate: Text {
+
+            // The row and column under a point of the view; above the first
+            // row is its start, below the last its end.
+            function positionAt(px, py) {
+                const count = outputLines.count
+                if (count === 0)
+                    return { row: 0, column: 0 }
+                const y = contentY + Math.max(0, Math.min(py, height - 1))
+                let row = indexAt(0, y)
+                if (row < 0) {
+                    if (y < originY + topMargin)
+                        return { row: 0, column: 0 }
+                    if (y >= originY + contentHeight - bottomMargin)
+                        return { row: count - 1, column: outputLines.lineLength(count - 1) }
+                    row = indexAt(0, y + 1)
+                    if (row < 0)
+                        return { row: count - 1, column: outputLines.lineLength(count - 1) }
+                }
+                const item = itemAtIndex(row)
+                if (!item)
+                    return { row: row, column: 0 }
+                return { row: row, column: item.positionAt(px - item.x, y - item.y) }
+            }
+
+            // Moves the selection's cursor by a visual line (up or down),
+            // within a row while it wraps, else onto the next row.
+            function cursorByLine(direction, keepAnchor) {
+                const row = outputLines.cursorRow
+                const item = itemAtIndex(row)
+                if (!item) {
+                    outputLines.moveCursor(row + direction, 0, keepAnchor)
+                    positionViewAtIndex(outputLines.cursorRow, ListView.Contain)
+                    return
+                }
+                const r = item.positionToRectangle(outputLines.cursorColumn)
+                const y = direction < 0 ? r.y - 1 : r.y + r.height + 1
+                if (y >= 0 && y < item.height) {
+                    outputLines.moveCursor(row, item.positionAt(r.x, y), keepAnchor)
+                } else {
+                    const next = row + direction
+                    if (next < 0 || next >= outputLines.count) {
+                        outputLines.moveCursor(next < 0 ? 0 : row, next < 0 ? 0 : outputLines.lineLength(row), keepAnchor)
+                    } else {
+                        positionViewAtIndex(next, ListView.Contain)
+                        const target = itemAtIndex(next)
+                        const ty = direction < 0 ? (target ? target.height - 2 : 0) : 1
+                        outputLines.moveCursor(next, target ? target.positionAt(r.x, ty) : 0, keepAnchor)
+                    }
+                }
+                positionViewAtIndex(outputLines.cursorRow, ListView.Contain)
+            }
+
+            function cursorTo(row, column, keepAnchor) {
+                outputLines.moveCursor(row, column, keepAnchor)
+                positionViewAtIndex(outputLines.cursorRow, ListView.Contain)
+            }
+
+            Keys.onPressed: (event) => {
+                const shift = (event.modifiers & Qt.ShiftModifier) !== 0
+                const control = (event.modifiers & Qt.ControlModifier) !== 0
+                const row = outputLines.cursorRow
+                const column = outputLines.cursorColumn
+                const last = outputLines.count - 1
+                if (event.matches(StandardKey.SelectAll)) {
+                    outputLines.selectAll()
+                } else if (event.matches(StandardKey.Copy) || (control && event.key === Qt.Key_Insert)) {
+                    outputLines.copy()
+                } else if (event.key === Qt.Key_Left) {
+                    if (column > 0) cursorTo(row, column - 1, shift)
+                    else if (row > 0) cursorTo(row - 1, outputLines.lineLength(row - 1), shift)
+                } else if (event.key === Qt.Key_Right) {
+                    if (column < outputLines.lineLength(row)) cursorTo(row, column + 1, shift)
+                    else if (row < last) cursorTo(row + 1, 0, shift)
+                } else if (event.key === Qt.Key_Up) {
+                    cursorByLine(-1, shift)
+                } else if (event.key === Qt.Key_Down) {
+                    cursorByLine(1, shift)
+                } else if (event.key === Qt.Key_Home) {
+                    cursorTo(control ? 0 : row, 0, shift)
+                } else if (event.key === Qt.Key_End) {
+                    cursorTo(control ? last : row, control ? outputLines.lineLength(last) : outputLines.lineLength(row), shift)
+                } else if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown) {
+                    const rowsOnScreen = Math.max(1, indexAt(0, contentY + height - 1) - indexAt(0, contentY + 1))
+                    const target = event.key === Qt.Key_PageUp ? row - rowsOnScreen : row + rowsOnScreen
+                    cursorTo(target, event.key === Qt.Key_PageUp ? 0 : outputLines.lineLength(Math.min(target, last)), shift)
+                } else {
+                    return
+                }
+                event.accepted = true
+            }
+
+            MouseArea {
+                id: longOutputMouse
+                anchors.fill: parent
+                // The scroll bar keeps its own clicks.
+                anchors.rightMargin: Style.scrollBarSize
+                acceptedButtons: Qt.LeftButton
+                cursorShape: Qt.IBeamCursor
+                property real lastX: 0
+                property real lastY: 0
+
+                function extendTo(px, py) {
+                    const p = memoLongOutput.positionAt(px, py)
+                    outputLines.moveCursor(p.row, p.column, true)
+                }
+                onPressed: (mouse) => {
+                    memoLongOutput.forceActiveFocus(Qt.MouseFocusReason)
+                    const p = memoLongOutput.positionAt(mouse.x, mouse.y)
+                    outputLines.moveCursor(p.row, p.column, (mouse.modifiers & Qt.ShiftModifier) !== 0)
+                    lastX = mouse.x
+                    lastY = mouse.y
+                }
+                onPositionChanged: (mouse) => {
+                    lastX = mouse.x
+                    lastY = mouse.y
+                    extendTo(mouse.x, mouse.y)
+                }
+                onDoubleClicked: (mouse) => {
+                    // The word under the pointer.
+                    const p = memoLongOutput.positionAt(mouse.x, mouse.y)
+                    const text = outputLines.data(outputLines.index(p.row, 0)) || ""
+                    let from = p.column
+                    let to = p.column
+                    const word = /[^\s]/
+                    while (from > 0 && word.test(text[from - 1])) --from
+                    while (to < text.length && word.test(text[to])) ++to
+                    outputLines.select(p.row, from, p.row, to)
+                }
+                onWheel: (wheel) => {
+                    const view = memoLongOutput
+                    const top = view.originY - view.topMargin
+                    const bottom = Math.max(top, view.originY + view.contentHeight + view.bottomMargin - view.height)
+                    view.contentY = Math.max(top, Math.min(bottom, view.contentY - wheel.angleDelta.y))
+                }
+                // Dragged past an edge, the view follows the selection.
+                Timer {
+                    interval: 40
+                    repeat: true
+                    running: longOutputMouse.pressed
+                             && (longOutputMouse.lastY < 0 || longOutputMouse.lastY > memoLongOutput.height)
+                    onTriggered: {
+                        const view = memoLongOutput
+                        const step = longOutputMouse.lastY < 0 ? -20 : 20
+                        const top = view.originY - view.topMargin
+                        const bottom = Math.max(top, view.originY + view.contentHeight + view.bottomMargin - view.height)
+                        view.contentY = Math.max(top, Math.min(bottom, view.contentY + step))
+                        longOutputMouse.extendTo(longOutputMouse.lastX, longOutputMouse.lastY)
+                    }
+                }
+            }
+
+            delegate: TextEdit {
+                id: row
+                required property int index
                 required property string line
+                required property int selectionFrom
+                required property int selectionTo
                 width: memoLongOutput.width - Style.scrollBarSize
                 leftPadding: 2
                 rightPadding: 10
                 text: line
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                readOnly: true
+                activeFocusOnPress: false
+                selectByMouse: false
                 font: Style.outputText.font
                 color: Style.outputText.color
+                selectionColor: Style.selection
+                selectedTextColor: Style.outputText.color
+                // The caret marks the selection's moving end while the view
+                // has the keyboard.
+                cursorVisible: memoLongOutput.activeFocus && index === outputLines.cursorRow
+                cursorPosition: index === outputLines.cursorRow ? Math.min(outputLines.cursorColumn, length) : 0
+                function showSelection() {
+                    if (selectionFrom < 0)
+                        deselect()
+                    else
+                        select(selectionFrom, selectionTo)
+                }
+                onSelectionFromChanged: showSelection()
+                onSelectionToChanged: showSelection()
+                Component.onCompleted: showSelection()
             }
+        }
+
+        // Output too long to keep whole: the panel shows its last lines and
+        // says how many earlier ones it has let go.
+        Text {
+            id: droppedNote
+            objectName: "MemoResultCMDDropped"
+            anchors { left: memoArea.left; right: memoArea.right; top: memoArea.top }
+            visible: layout5.longOutput && page.form.MemoResultCMD.DroppedLines > 0
+            leftPadding: 2
+            topPadding: 2
+            bottomPadding: 2
+            text: "Saída muito longa: as primeiras " + Number(page.form.MemoResultCMD.DroppedLines).toLocaleString(Qt.locale("pt_BR"), "f", 0)
+                  + " linhas foram descartadas; o painel guarda as últimas."
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: Style.outputText.font
+            color: Style.outputText.color
+            opacity: 0.7
         }
 
         // Drawn with all four corners round: the lower ones sit on the page's

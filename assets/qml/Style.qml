@@ -148,44 +148,51 @@ QtObject {
     // ---- assets ------------------------------------------------------------
     readonly property string assetRoot: "qrc:/qt/qml/Quillmar/assets/"
 
-    // Each icon's drawn size is the size its SVG declares.
-    readonly property QtObject icon: QtObject {
-        readonly property url ring: root.assetRoot + "svg/ring.svg"                // 15 x 15, own colour
-        readonly property url ringSmall: root.assetRoot + "svg/ring-small.svg"     // 15 x 15
-        readonly property url help: root.assetRoot + "svg/help.svg"                // 24 x 24, own colour
-        readonly property url chevron: root.assetRoot + "svg/chevron-right.svg"    // 12 x 12
-        readonly property url minimize: root.assetRoot + "svg/minimize.svg"        // 14 x 2
-        readonly property url maximize: root.assetRoot + "svg/maximize.svg"        // 18 x 18
-        readonly property url close: root.assetRoot + "svg/close.svg"              // 18 x 18, title bar
-        readonly property url closeLarge: root.assetRoot + "svg/close-large.svg"   // 26 x 26, overlay
-        readonly property url download: root.assetRoot + "svg/cloud-download.svg"  // 24 x 24
-        readonly property url upload: root.assetRoot + "svg/cloud-upload.svg"      // 24 x 24
-        readonly property url ping: root.assetRoot + "svg/ping-bars.svg"           // 24 x 24
-        readonly property url ipAddress: root.assetRoot + "svg/ip-network.svg"     // 24 x 24
-        readonly property url provider: root.assetRoot + "svg/globe.svg"           // 24 x 24
-        readonly property url system: root.assetRoot + "svg/laptop.svg"            // 24 x 24
-        readonly property url device: root.assetRoot + "svg/monitor.svg"           // 24 x 24
-        readonly property url user: root.assetRoot + "svg/person.svg"              // 27 x 27
-        readonly property url copy: root.assetRoot + "svg/copy.svg"                // 18 x 18
+    // Typed groups, so every member is known where it is used. Each icon's
+    // drawn size is the size its SVG declares.
+    component IconSet: QtObject {
+        required property string base
+        readonly property url ring: base + "svg/ring.svg"                // 15 x 15, own colour
+        readonly property url ringSmall: base + "svg/ring-small.svg"     // 15 x 15
+        readonly property url help: base + "svg/help.svg"                // 24 x 24, own colour
+        readonly property url chevron: base + "svg/chevron-right.svg"    // 12 x 12
+        readonly property url minimize: base + "svg/minimize.svg"        // 14 x 2
+        readonly property url maximize: base + "svg/maximize.svg"        // 18 x 18
+        readonly property url close: base + "svg/close.svg"              // 18 x 18, title bar
+        readonly property url closeLarge: base + "svg/close-large.svg"   // 26 x 26, overlay
+        readonly property url download: base + "svg/cloud-download.svg"  // 24 x 24
+        readonly property url upload: base + "svg/cloud-upload.svg"      // 24 x 24
+        readonly property url ping: base + "svg/ping-bars.svg"           // 24 x 24
+        readonly property url ipAddress: base + "svg/ip-network.svg"     // 24 x 24
+        readonly property url provider: base + "svg/globe.svg"           // 24 x 24
+        readonly property url system: base + "svg/laptop.svg"            // 24 x 24
+        readonly property url device: base + "svg/monitor.svg"           // 24 x 24
+        readonly property url user: base + "svg/person.svg"              // 27 x 27
+        readonly property url copy: base + "svg/copy.svg"                // 18 x 18
     }
+    readonly property IconSet icon: IconSet { base: root.assetRoot }
 
-    readonly property QtObject lottie: QtObject {
-        readonly property url splashStrip: root.assetRoot + "lottie/progress_strip.json"  // loops, stretched
-        readonly property url particleRing: root.assetRoot + "lottie/particle_ring.json"  // opacity 0.2, fitted
-        readonly property url start: root.assetRoot + "lottie/start_button.json"          // one shot, rests at 0.03
-        readonly property url pulseMark: root.assetRoot + "lottie/pulse_mark.json"        // loops, fitted
-        readonly property url gears: root.assetRoot + "lottie/gears.json"                 // loops, stretched
-        readonly property url exclamation: root.assetRoot + "lottie/exclamation.json"     // loops, stretched
+    component LottieSet: QtObject {
+        required property string base
+        readonly property url splashStrip: base + "lottie/progress_strip.json"  // loops, stretched
+        readonly property url particleRing: base + "lottie/particle_ring.json"  // opacity 0.2, fitted
+        readonly property url start: base + "lottie/start_button.json"          // one shot, rests at 0.03
+        readonly property url pulseMark: base + "lottie/pulse_mark.json"        // loops, fitted
+        readonly property url gears: base + "lottie/gears.json"                 // loops, stretched
+        readonly property url exclamation: base + "lottie/exclamation.json"     // loops, stretched
     }
+    readonly property LottieSet lottie: LottieSet { base: root.assetRoot }
     readonly property real startRestingProgress: 0.03
     readonly property real particleRingRestingOpacity: 0.2
 
-    readonly property QtObject picture: QtObject {
-        readonly property url splash: root.assetRoot + "pictures/splash_background.png"  // stretched
-        readonly property url logo: root.assetRoot + "pictures/logo.png"                 // fitted
-        readonly property url symbol: root.assetRoot + "pictures/brand_symbol.png"       // fitted
-        readonly property url home: root.assetRoot + "pictures/home_promo.png"           // stretched
+    component PictureSet: QtObject {
+        required property string base
+        readonly property url splash: base + "pictures/splash_background.png"  // stretched
+        readonly property url logo: base + "pictures/logo.png"                 // fitted
+        readonly property url symbol: base + "pictures/brand_symbol.png"       // fitted
+        readonly property url home: base + "pictures/home_promo.png"           // stretched
     }
+    readonly property PictureSet picture: PictureSet { base: root.assetRoot }
 
     // Application icon in 16, 20, 24, 32, 40, 48, 64 and 256 pixels.
     function appIcon(size) {

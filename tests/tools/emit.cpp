@@ -6,6 +6,7 @@
 //   --err-line TEXT   write TEXT and a line feed to standard error
 //   --sleep-ms N      sleep N milliseconds
 //   --flood N         write N numbered lines of 60 bytes each (line feed included)
+//   --run N           write N letters (a to z over and over), no line feed
 //   --probe-stdin MS  write "stdin: open pipe" when standard input is a pipe
 //                     that gives neither data nor end of file within MS ms,
 //                     else "stdin: <what it is>"
@@ -79,6 +80,19 @@ void Flood(long count)
     Write(stdout, block);
 }
 
+void Run(long count)
+{
+    std::string block;
+    for (long i = 0; i < count; ++i) {
+        block.push_back(char('a' + i % 26));
+        if (block.size() >= 64 * 1024) {
+            Write(stdout, block);
+            block.clear();
+        }
+    }
+    Write(stdout, block);
+}
+
 std::string ProbeStdin(int waitMs)
 {
 #ifdef _WIN32
@@ -128,6 +142,8 @@ int main(int argc, char **argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(value)));
         else if (!std::strcmp(arg, "--flood"))
             Flood(std::atol(value));
+        else if (!std::strcmp(arg, "--run"))
+            Run(std::atol(value));
         else if (!std::strcmp(arg, "--probe-stdin"))
             Write(stdout, ProbeStdin(std::atoi(value)) + "\n");
         else if (!std::strcmp(arg, "--ignore-term")) {
