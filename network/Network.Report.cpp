@@ -1,6 +1,7 @@
 #include "network/Network.Report.h"
 
 #include "network/FMX.Windows.DeviceInfo.h"
+#include "speedtest/SpeedTestData.h"
 
 namespace {
 void Section(QStringList &out, const QString &title, const QStringList &lines)
@@ -34,4 +35,21 @@ TReport::TIdentity TReport::MachineIdentity()
 {
     return {TWindowsInfoProvider::GetComputerName(), TWindowsInfoProvider::GetUserName(),
             TWindowsInfoProvider::GetWindowsVersion()};
+}
+
+QStringList TReport::SpeedLines(const TSpeedTestData &AData, bool AOnline)
+{
+    if (!AOnline)
+        return {QStringLiteral("Nenhuma medição: sem conexão com a Internet quando o programa abriu.")};
+    if (AData.DownloadValue.isEmpty())
+        return {QStringLiteral("Nenhuma medição: a página de medição falhou ou não respondeu a tempo.")};
+    return {
+        QStringLiteral("Download: %1 Mbps").arg(AData.DownloadValue),
+        QStringLiteral("Upload (estimativa): %1 Mbps").arg(AData.UploadValue),
+        QStringLiteral("Latência: %1 ms").arg(AData.Latency),
+        QStringLiteral("IP: %1").arg(AData.UserIP),
+        QStringLiteral("Provedor: %1").arg(AData.Provider),
+        QStringLiteral("Localização: %1").arg(AData.UserLocation),
+        QStringLiteral("Servidores: %1").arg(AData.ServerLocations),
+    };
 }

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+struct TSpeedTestData;
+
 // The report a technician pastes into the ticket: plain Portuguese text, one
 // entry per line. Pure: the caller gathers what goes in.
 class TReport
@@ -35,6 +37,9 @@ public:
 
     // Lines joined by "\n"; Copy turns them into CR LF.
     static QString Text(const TInputs &AInputs);
+    // The speed section: the reading, or that none was taken and why.
+    // AOnline: the connectivity check at the main window's first show.
+    static QStringList SpeedLines(const TSpeedTestData &AData, bool AOnline);
     // The machine's identity as the program reads it.
     static TIdentity MachineIdentity();
 };

@@ -2,6 +2,7 @@
 
 #include "config/Settings.h"
 #include "network/FMX.Windows.DeviceInfo.h"
+#include "network/Network.ActionLog.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/RunProcess.h"
@@ -21,6 +22,13 @@ void TNetwork_Settings::GetDataCMD(TNetworkType AActionType, TMemo *AMemoResult)
         if (Application)
             Application->ShowMessage(BusyMessage);
         return;
+    }
+
+    // The report lists every action run; one still running is marked replaced.
+    {
+        const TCommandTable table = CommandTable();
+        const auto command = IsDirectCommand(AActionType) ? table.find(AActionType) : table.end();
+        TActionLog::Begin(AActionType, command != table.end() ? command->second : QString());
     }
 
     // Every action ends a command still running and starts on a fresh runner.
@@ -54,6 +62,8 @@ void TNetwork_Settings::Create()
     // and the panel holds every line by the time the runner reports its end.
     QObject::connect(runner, &TRunProcess::outputDelivered, &FlushOutput);
     QObject::connect(runner, &TRunProcess::ended, &FlushOutput);
+    QObject::connect(runner, &TRunProcess::ended, runner,
+                     [runner] { TActionLog::Finish(runner->ExitCode(), runner->Crashed()); });
     FProcess = runner;
 
     static bool hooked = false;
@@ -69,7 +79,13 @@ void TNetwork_Settings::ExecuteCommandCMD(const QString &ACommand)
     if (!runner)
         return;
     runner->SetCommandLine(ACommand);
-    const int result = runner->RunAndWait(5000);
+    int result = 0;
+    try {
+        result = runner->RunAndWait(5000);
+    } catch (const ERunProcessError &error) {
+        TActionLog::NotStarted(error.Message());
+        throw;
+    }
     // Another action replaced the runner during the wait: the panel is
     // already that action's.
     if (!runner || runner != FProcess || !FMemo)
@@ -86,6 +102,7 @@ void TNetwork_Settings::ExecuteCommandCMD(const QString &ACommand)
 void TNetwork_Settings::ProcessOutputHandler(QObject *Sender, const QString &AOutput)
 {
     Q_UNUSED(Sender);
+    TActionLog::AppendOutput(AOutput);
     if (!FMemo)
         return;
     FPendingOutput.append(AOutput);
