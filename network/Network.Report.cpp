@@ -1,7 +1,6 @@
 #include "network/Network.Report.h"
 
 #include "network/FMX.Windows.DeviceInfo.h"
-#include "speedtest/SpeedTestData.h"
 
 namespace {
 void Section(QStringList &out, const QString &title, const QStringList &lines)
@@ -37,19 +36,19 @@ TReport::TIdentity TReport::MachineIdentity()
             TWindowsInfoProvider::GetWindowsVersion()};
 }
 
-QStringList TReport::SpeedLines(const TSpeedTestData &AData, bool AOnline)
+QStringList TReport::SpeedLines(const TSpeedFigures &AData, bool AOnline)
 {
     if (!AOnline)
         return {QStringLiteral("Nenhuma medição: sem conexão com a Internet quando o programa abriu.")};
-    if (AData.DownloadValue.isEmpty())
+    if (AData.Download.isEmpty())
         return {QStringLiteral("Nenhuma medição: a página de medição falhou ou não respondeu a tempo.")};
     return {
-        QStringLiteral("Download: %1 Mbps").arg(AData.DownloadValue),
-        QStringLiteral("Upload (estimativa): %1 Mbps").arg(AData.UploadValue),
+        QStringLiteral("Download: %1 Mbps").arg(AData.Download),
+        QStringLiteral("Upload (estimativa): %1 Mbps").arg(AData.Upload),
         QStringLiteral("Latência: %1 ms").arg(AData.Latency),
-        QStringLiteral("IP: %1").arg(AData.UserIP),
+        QStringLiteral("IP: %1").arg(AData.IP),
         QStringLiteral("Provedor: %1").arg(AData.Provider),
-        QStringLiteral("Localização: %1").arg(AData.UserLocation),
-        QStringLiteral("Servidores: %1").arg(AData.ServerLocations),
+        QStringLiteral("Localização: %1").arg(AData.Location),
+        QStringLiteral("Servidores: %1").arg(AData.Servers),
     };
 }

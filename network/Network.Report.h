@@ -6,8 +6,6 @@
 
 #include <optional>
 
-struct TSpeedTestData;
-
 // The report a technician pastes into the ticket: plain Portuguese text, one
 // entry per line. Pure: the caller gathers what goes in.
 class TReport
@@ -37,9 +35,20 @@ public:
 
     // Lines joined by "\n"; Copy turns them into CR LF.
     static QString Text(const TInputs &AInputs);
+    // A speed reading's figures as the page printed them.
+    struct TSpeedFigures
+    {
+        QString Download;
+        QString Upload;
+        QString Latency;
+        QString IP;
+        QString Provider;
+        QString Location;
+        QString Servers;
+    };
     // The speed section: the reading, or that none was taken and why.
     // AOnline: the connectivity check at the main window's first show.
-    static QStringList SpeedLines(const TSpeedTestData &AData, bool AOnline);
+    static QStringList SpeedLines(const TSpeedFigures &AData, bool AOnline);
     // The machine's identity as the program reads it.
     static TIdentity MachineIdentity();
 };

@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "network/FMX.Windows.DeviceInfo.h"
 #include "network/Network.ActionLog.h"
+#include "network/Network.LinkQuality.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/RunProcess.h"
@@ -47,7 +48,7 @@ void TNetwork_Settings::GetDataCMD(TNetworkType AActionType, TMemo *AMemoResult)
         const TCommandTable table = CommandTable();
         const auto command = table.find(AActionType);
         if (command != table.end())
-            ExecuteCommandCMD(command->second);
+            ExecuteCommandCMD(command->second, AActionType == ntLinkQualityTest ? LinkQualityWaitMs : 5000);
     } else if (IsElevatedScript(AActionType) && FView) {
         FView->ShowElevatedScript(ElevatedScript(AActionType));
     }
@@ -73,7 +74,7 @@ void TNetwork_Settings::Create()
     }
 }
 
-void TNetwork_Settings::ExecuteCommandCMD(const QString &ACommand)
+void TNetwork_Settings::ExecuteCommandCMD(const QString &ACommand, quint32 AWaitMs)
 {
     const QPointer<TRunProcess> runner = FProcess;
     if (!runner)
@@ -81,7 +82,7 @@ void TNetwork_Settings::ExecuteCommandCMD(const QString &ACommand)
     runner->SetCommandLine(ACommand);
     int result = 0;
     try {
-        result = runner->RunAndWait(5000);
+        result = runner->RunAndWait(AWaitMs);
     } catch (const ERunProcessError &error) {
         TActionLog::NotStarted(error.Message());
         throw;
@@ -144,6 +145,7 @@ TCommandTable TNetwork_Settings::WindowsCommands(const QString &targetHost)
         {ntShowArpTable, QStringLiteral("arp -a")},
         {ntPingTest, QStringLiteral("ping ") + targetHost},
         {ntTraceRoute, QStringLiteral("tracert ") + targetHost},
+        {ntLinkQualityTest, TLinkQuality::CommandLine(targetHost)},
         {ntChangeIP, QStringLiteral("netsh interface ip reset")},
         {ntResetTCPStack, QStringLiteral("netsh int ip reset")},
         {ntClearDNS, QStringLiteral("ipconfig /flushdns")},
@@ -157,6 +159,7 @@ TCommandTable TNetwork_Settings::LinuxCommands(const QString &targetHost)
         {ntShowArpTable, QStringLiteral("ip neighbour show")},
         {ntPingTest, QStringLiteral("ping -c 4 ") + targetHost},
         {ntTraceRoute, QStringLiteral("tracepath ") + targetHost},
+        {ntLinkQualityTest, TLinkQuality::CommandLine(targetHost)},
         {ntChangeIP, QStringLiteral("pkexec systemctl restart NetworkManager")},
         {ntResetTCPStack, QStringLiteral("pkexec sysctl --system")},
         {ntClearDNS, QStringLiteral("resolvectl flush-caches")},
@@ -189,6 +192,7 @@ bool TNetwork_Settings::IsDirectCommand(TNetworkType action)
     case ntShowArpTable:
     case ntPingTest:
     case ntTraceRoute:
+    case ntLinkQualityTest:
     case ntChangeIP:
     case ntResetTCPStack:
     case ntClearDNS:

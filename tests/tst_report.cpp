@@ -4,7 +4,6 @@
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/RunProcess.h"
-#include "speedtest/SpeedTestData.h"
 #include "tools/EmitCommand.h"
 
 #include <QtTest>
@@ -108,21 +107,21 @@ private Q_SLOTS:
     void reportText_data()
     {
         QTest::addColumn<bool>("online");
-        QTest::addColumn<TSpeedTestData>("data");
+        QTest::addColumn<TReport::TSpeedFigures>("data");
         QTest::addColumn<QString>("speedLine");
-        TSpeedTestData measured;
-        measured.DownloadValue = QStringLiteral("95");
-        measured.UploadValue = QStringLiteral("40");
+        TReport::TSpeedFigures measured;
+        measured.Download = QStringLiteral("95");
+        measured.Upload = QStringLiteral("40");
         measured.Latency = QStringLiteral("7");
-        measured.UserIP = QStringLiteral("198.51.100.23");
+        measured.IP = QStringLiteral("198.51.100.23");
         measured.Provider = QStringLiteral("Vivo Fibra & Cia");
-        measured.UserLocation = QStringLiteral("Campinas, BR");
-        measured.ServerLocations = QStringLiteral("Sao Paulo, BR | Rio de Janeiro, BR");
+        measured.Location = QStringLiteral("Campinas, BR");
+        measured.Servers = QStringLiteral("Sao Paulo, BR | Rio de Janeiro, BR");
         QTest::newRow("measured") << true << measured << QStringLiteral("Download: 95 Mbps");
-        QTest::newRow("offline") << false << TSpeedTestData{}
+        QTest::newRow("offline") << false << TReport::TSpeedFigures{}
                                  << QStringLiteral(
                                         "Nenhuma medição: sem conexão com a Internet quando o programa abriu.");
-        QTest::newRow("page failed") << true << TSpeedTestData{}
+        QTest::newRow("page failed") << true << TReport::TSpeedFigures{}
                                      << QStringLiteral(
                                             "Nenhuma medição: a página de medição falhou ou não respondeu a tempo.");
     }
@@ -130,7 +129,7 @@ private Q_SLOTS:
     void reportText()
     {
         QFETCH(bool, online);
-        QFETCH(TSpeedTestData, data);
+        QFETCH(TReport::TSpeedFigures, data);
         QFETCH(QString, speedLine);
         TReport::TInputs in;
         in.When = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7));

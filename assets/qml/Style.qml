@@ -167,6 +167,7 @@ QtObject {
         readonly property url device: root.assetRoot + "svg/monitor.svg"           // 24 x 24
         readonly property url user: root.assetRoot + "svg/person.svg"              // 27 x 27
         readonly property url copy: root.assetRoot + "svg/copy.svg"                // 18 x 18
+        readonly property url save: root.assetRoot + "svg/save.svg"                // 18 x 18
     }
 
     readonly property QtObject lottie: QtObject {
