@@ -107,6 +107,13 @@ std::optional<int> RunCommandLine(int argc, char **argv)
     }
     if (chosen == None)
         return std::nullopt;
+#ifdef Q_OS_WIN
+    // A windowed program started from a console has no standard output of
+    // its own unless it was redirected: write to that console.
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
+        std::freopen("CONOUT$", "w", stdout);
+#endif
     QCoreApplication core(argc, argv);
     switch (chosen) {
     case HelpSwitch:

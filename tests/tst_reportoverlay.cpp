@@ -1,12 +1,12 @@
 // The report overlay, its side-menu entry, and the link-quality button on
 // the network page, in the running program.
 
-#include "tools/EmitCommand.h"
 #include "network/Network.ActionLog.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/RunProcess.h"
+#include "tools/EmitCommand.h"
 #include "views/Main.View.h"
 #include "views/Report.View.h"
 #include "views/Widgets.View.h"
@@ -143,7 +143,8 @@ private Q_SLOTS:
     void linkQualityButtonStreamsAndCloses()
     {
         TNetwork_Settings::SetCommandTable(TCommandTable{
-            {ntLinkQualityTest, QStringLiteral("\"%1\" --link-quality-test 127.0.0.1").arg(QStringLiteral(QUILLMAR_APP_PATH))}});
+            {ntLinkQualityTest,
+             QStringLiteral("\"%1\" --link-quality-test 127.0.0.1").arg(QStringLiteral(QUILLMAR_APP_PATH))}});
         FormMain->BtnOutrosTestesClick();
         QQuickItem *button = MainItem(QStringLiteral("BtnQualidadeConexao"));
         QVERIFY(button);
@@ -155,8 +156,8 @@ private Q_SLOTS:
         bool sawLinesWhileRunning = false;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (TNetwork_Settings::FProcess && TNetwork_Settings::FProcess->IsRunning()
-                && !Panel().filter(QStringLiteral("  resposta de ")).isEmpty())
+            if (TNetwork_Settings::FProcess && TNetwork_Settings::FProcess->IsRunning() &&
+                !Panel().filter(QStringLiteral("  resposta de ")).isEmpty())
                 sawLinesWhileRunning = true;
         });
         poll.start(50);

@@ -1,7 +1,7 @@
 #include "views/Report.View.h"
 
-#include "app/BuildSettings.h"
-#include "app/Settings.h"
+#include "config/BuildSettings.h"
+#include "config/Settings.h"
 #include "helpers/Connectivity.Verdict.h"
 #include "helpers/Helpers.HelpsAll.h"
 #include "network/Network.ActionLog.h"
