@@ -347,7 +347,7 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
 
     // The link-quality test against loopback targets (the program's own
     // executable runs it, as the button does), then the report over it.
-    if (FormMain->metaObject()->indexOfMethod("BtnQualidadeConexaoClick()") >= 0) {
+    {
         qputenv("QUILLMAR_GATEWAY", "127.0.0.2");
         qputenv("QUILLMAR_DNS_SERVER", "127.0.0.3");
         const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../quillmar"));
@@ -355,7 +355,7 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
             {ntLinkQualityTest, QStringLiteral("\"%1\" --link-quality-test 127.0.0.1").arg(QDir::cleanPath(program))}});
         FormMain->BtnOutrosTestesClick();
         Wait(500);
-        Invoke(FormMain, "BtnQualidadeConexaoClick");
+        FormMain->BtnQualidadeConexaoClick();
         Wait(500);
         shooter.Shot(FormMain, QStringLiteral("14-network-linkquality"));
         TReportView::Instance()->BtnRelatorioClick();
@@ -365,8 +365,6 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
         TReportView::Instance()->SkSvgCloseClick();
         FormMain->BtnHomeClick();
         Wait(500);
-    } else {
-        shooter.Skip(QStringLiteral("14-network-linkquality"), QStringLiteral("no link-quality button yet"));
     }
 
     // Maximised: the pages still show no frame. Without a window manager
