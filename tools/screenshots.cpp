@@ -357,11 +357,11 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
         Wait(500);
         FormMain->BtnQualidadeConexaoClick();
         Wait(500);
-        shooter.Shot(FormMain, QStringLiteral("14-network-linkquality"));
+        shooter.Shot(FormMain, QStringLiteral("15-network-linkquality"));
         TReportView::Instance()->BtnRelatorioClick();
         WaitFor([] { return !TReportView::Instance()->Preparing(); }, 10000);
         Wait(800);
-        shooter.Shot(FormMain, QStringLiteral("15-report"));
+        shooter.Shot(FormMain, QStringLiteral("16-report"));
         TReportView::Instance()->SkSvgCloseClick();
         FormMain->BtnHomeClick();
         Wait(500);
