@@ -8,8 +8,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -18,6 +24,22 @@ void WriteUtf8(const QString &text)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+// The panel decodes a command's output as the system's console does: on
+// Windows in the OEM code page, elsewhere as UTF-8.
+void WriteForPanel(const QString &text)
+{
+#ifdef Q_OS_WIN
+    const std::wstring wide = text.toStdWString();
+    const int size = WideCharToMultiByte(CP_OEMCP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(size_t(std::max(size, 0)), '\0');
+    WideCharToMultiByte(CP_OEMCP, 0, wide.data(), int(wide.size()), bytes.data(), size, nullptr, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+#else
+    WriteUtf8(text);
+#endif
 }
 
 TLinkQuality::TOptions Options(const QString &host)
@@ -57,7 +79,7 @@ int Report()
 
 int LinkQualityTest(const QString &host)
 {
-    TLinkQuality::Run(Options(host), [](const QString &line) { WriteUtf8(line + QLatin1Char('\n')); });
+    TLinkQuality::Run(Options(host), [](const QString &line) { WriteForPanel(line + QLatin1Char('\n')); });
     return 0;
 }
 
@@ -77,7 +99,7 @@ std::optional<int> RunCommandLine(int argc, char **argv)
             chosen = HelpSwitch;
         else if (std::strcmp(arg, "--report") == 0)
             chosen = ReportSwitch;
-        else if (std::strcmp(arg, LinkQualitySwitch) == 0) {
+        else if (std::strcmp(arg, TLinkQuality::CommandSwitch) == 0) {
             chosen = LinkSwitch;
             if (i + 1 < argc)
                 host = QString::fromLocal8Bit(argv[i + 1]);
@@ -85,6 +107,13 @@ std::optional<int> RunCommandLine(int argc, char **argv)
     }
     if (chosen == None)
         return std::nullopt;
+#ifdef Q_OS_WIN
+    // A windowed program started from a console has no standard output of
+    // its own unless it was redirected: write to that console.
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
+        std::freopen("CONOUT$", "w", stdout);
+#endif
     QCoreApplication core(argc, argv);
     switch (chosen) {
     case HelpSwitch:

@@ -7,6 +7,3 @@
 // code when the command line was one of them; nullopt for an ordinary start
 // (and for the browser engine's own --type= sub-process starts).
 std::optional<int> RunCommandLine(int argc, char **argv);
-
-// The switch that runs the link-quality test and streams its lines.
-inline constexpr const char *LinkQualitySwitch = "--link-quality-test";

@@ -1,5 +1,6 @@
 #include "network/Network.LinkQuality.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 
 #include <algorithm>
@@ -45,6 +46,14 @@ TEchoStats TEchoStats::From(const std::vector<std::optional<double>> &ARoundTrip
     if (pairs > 0)
         stats.JitterMs = jitterSum / pairs;
     return stats;
+}
+
+QString TLinkQuality::CommandLine(const QString &AHost)
+{
+    // Run as a command, the test streams into the panel like any other and
+    // ends, as a whole process tree, when the next action replaces it.
+    return QStringLiteral("\"%1\" %2 %3")
+        .arg(QCoreApplication::applicationFilePath(), QLatin1String(CommandSwitch), AHost);
 }
 
 QString TLinkQuality::Ms(double AValue)

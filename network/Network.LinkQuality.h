@@ -66,6 +66,11 @@ public:
     using TEchoRunner = std::function<std::vector<std::optional<double>>(
         const QString &AAddress, int ACount, int AIntervalMs, int ATimeoutMs, const TLineSink &AOnLine)>;
 
+    // The program's switch that runs the test and prints its lines.
+    static constexpr const char *CommandSwitch = "--link-quality-test";
+    // The command line that runs the test on AHost through this program.
+    static QString CommandLine(const QString &AHost);
+
     static constexpr int EchoCount = 10;
     static constexpr int EchoIntervalMs = 200;
     static constexpr int EchoTimeoutMs = 1000;

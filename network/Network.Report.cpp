@@ -35,3 +35,20 @@ TReport::TIdentity TReport::MachineIdentity()
     return {TWindowsInfoProvider::GetComputerName(), TWindowsInfoProvider::GetUserName(),
             TWindowsInfoProvider::GetWindowsVersion()};
 }
+
+QStringList TReport::SpeedLines(const TSpeedFigures &AData, bool AOnline)
+{
+    if (!AOnline)
+        return {QStringLiteral("Nenhuma medição: sem conexão com a Internet quando o programa abriu.")};
+    if (AData.Download.isEmpty())
+        return {QStringLiteral("Nenhuma medição: a página de medição falhou ou não respondeu a tempo.")};
+    return {
+        QStringLiteral("Download: %1 Mbps").arg(AData.Download),
+        QStringLiteral("Upload (estimativa): %1 Mbps").arg(AData.Upload),
+        QStringLiteral("Latência: %1 ms").arg(AData.Latency),
+        QStringLiteral("IP: %1").arg(AData.IP),
+        QStringLiteral("Provedor: %1").arg(AData.Provider),
+        QStringLiteral("Localização: %1").arg(AData.Location),
+        QStringLiteral("Servidores: %1").arg(AData.Servers),
+    };
+}

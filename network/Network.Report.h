@@ -35,6 +35,20 @@ public:
 
     // Lines joined by "\n"; Copy turns them into CR LF.
     static QString Text(const TInputs &AInputs);
+    // A speed reading's figures as the page printed them.
+    struct TSpeedFigures
+    {
+        QString Download;
+        QString Upload;
+        QString Latency;
+        QString IP;
+        QString Provider;
+        QString Location;
+        QString Servers;
+    };
+    // The speed section: the reading, or that none was taken and why.
+    // AOnline: the connectivity check at the main window's first show.
+    static QStringList SpeedLines(const TSpeedFigures &AData, bool AOnline);
     // The machine's identity as the program reads it.
     static TIdentity MachineIdentity();
 };

@@ -2,6 +2,8 @@
 
 #include "config/Settings.h"
 #include "network/FMX.Windows.DeviceInfo.h"
+#include "network/Network.ActionLog.h"
+#include "network/Network.LinkQuality.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/RunProcess.h"
@@ -23,6 +25,13 @@ void TNetwork_Settings::GetDataCMD(TNetworkType AActionType, TMemo *AMemoResult)
         return;
     }
 
+    // The report lists every action run; one still running is marked replaced.
+    {
+        const TCommandTable table = CommandTable();
+        const auto command = IsDirectCommand(AActionType) ? table.find(AActionType) : table.end();
+        TActionLog::Begin(AActionType, command != table.end() ? command->second : QString());
+    }
+
     // Every action ends a command still running and starts on a fresh runner.
     delete FProcess.data();
     Create();
@@ -39,7 +48,7 @@ void TNetwork_Settings::GetDataCMD(TNetworkType AActionType, TMemo *AMemoResult)
         const TCommandTable table = CommandTable();
         const auto command = table.find(AActionType);
         if (command != table.end())
-            ExecuteCommandCMD(command->second);
+            ExecuteCommandCMD(command->second, AActionType == ntLinkQualityTest ? LinkQualityWaitMs : 5000);
     } else if (IsElevatedScript(AActionType) && FView) {
         FView->ShowElevatedScript(ElevatedScript(AActionType));
     }
@@ -54,6 +63,8 @@ void TNetwork_Settings::Create()
     // and the panel holds every line by the time the runner reports its end.
     QObject::connect(runner, &TRunProcess::outputDelivered, &FlushOutput);
     QObject::connect(runner, &TRunProcess::ended, &FlushOutput);
+    QObject::connect(runner, &TRunProcess::ended, runner,
+                     [runner] { TActionLog::Finish(runner->ExitCode(), runner->Crashed()); });
     FProcess = runner;
 
     static bool hooked = false;
@@ -63,13 +74,19 @@ void TNetwork_Settings::Create()
     }
 }
 
-void TNetwork_Settings::ExecuteCommandCMD(const QString &ACommand)
+void TNetwork_Settings::ExecuteCommandCMD(const QString &ACommand, quint32 AWaitMs)
 {
     const QPointer<TRunProcess> runner = FProcess;
     if (!runner)
         return;
     runner->SetCommandLine(ACommand);
-    const int result = runner->RunAndWait(5000);
+    int result = 0;
+    try {
+        result = runner->RunAndWait(AWaitMs);
+    } catch (const ERunProcessError &error) {
+        TActionLog::NotStarted(error.Message());
+        throw;
+    }
     // Another action replaced the runner during the wait: the panel is
     // already that action's.
     if (!runner || runner != FProcess || !FMemo)
@@ -86,6 +103,7 @@ void TNetwork_Settings::ExecuteCommandCMD(const QString &ACommand)
 void TNetwork_Settings::ProcessOutputHandler(QObject *Sender, const QString &AOutput)
 {
     Q_UNUSED(Sender);
+    TActionLog::AppendOutput(AOutput);
     if (!FMemo)
         return;
     FPendingOutput.append(AOutput);
@@ -127,6 +145,7 @@ TCommandTable TNetwork_Settings::WindowsCommands(const QString &targetHost)
         {ntShowArpTable, QStringLiteral("arp -a")},
         {ntPingTest, QStringLiteral("ping ") + targetHost},
         {ntTraceRoute, QStringLiteral("tracert ") + targetHost},
+        {ntLinkQualityTest, TLinkQuality::CommandLine(targetHost)},
         {ntChangeIP, QStringLiteral("netsh interface ip reset")},
         {ntResetTCPStack, QStringLiteral("netsh int ip reset")},
         {ntClearDNS, QStringLiteral("ipconfig /flushdns")},
@@ -140,6 +159,7 @@ TCommandTable TNetwork_Settings::LinuxCommands(const QString &targetHost)
         {ntShowArpTable, QStringLiteral("ip neighbour show")},
         {ntPingTest, QStringLiteral("ping -c 4 ") + targetHost},
         {ntTraceRoute, QStringLiteral("tracepath ") + targetHost},
+        {ntLinkQualityTest, TLinkQuality::CommandLine(targetHost)},
         {ntChangeIP, QStringLiteral("pkexec systemctl restart NetworkManager")},
         {ntResetTCPStack, QStringLiteral("pkexec sysctl --system")},
         {ntClearDNS, QStringLiteral("resolvectl flush-caches")},
@@ -172,6 +192,7 @@ bool TNetwork_Settings::IsDirectCommand(TNetworkType action)
     case ntShowArpTable:
     case ntPingTest:
     case ntTraceRoute:
+    case ntLinkQualityTest:
     case ntChangeIP:
     case ntResetTCPStack:
     case ntClearDNS:

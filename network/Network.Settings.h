@@ -72,11 +72,13 @@ public:
     static void GetDataCMD(TNetworkType AActionType, TMemo *AMemoResult);
     // Makes a fresh runner in FProcess (the caller releases the old one).
     static void Create();
-    // Runs ACommand with a 5 s wait, then closes the output with "Success!",
-    // "Failed! (exit code N)", "Failed! (signal N)" or, when the command
-    // still runs, an empty line.
+    // Runs ACommand with a 5 s wait (AWaitMs), then closes the output with
+    // "Success!", "Failed! (exit code N)", "Failed! (signal N)" or, when the
+    // command still runs, an empty line.
     // Throws ERunProcessError when the command cannot be started.
-    static void ExecuteCommandCMD(const QString &ACommand);
+    static void ExecuteCommandCMD(const QString &ACommand, quint32 AWaitMs = 5000);
+    // The link-quality test runs about 10 s: its closing line waits for it.
+    static constexpr quint32 LinkQualityWaitMs = 30000;
     static void ProcessOutputHandler(QObject *Sender, const QString &AOutput);
     // Fills the identity header of the main window.
     static void LoadInfoHeaderNetwork();

@@ -2,6 +2,7 @@
 // machine identity's pure parts (version naming, name limits, os-release).
 #include "config/Settings.h"
 #include "network/FMX.Windows.DeviceInfo.h"
+#include "network/Network.LinkQuality.h"
 #include "network/Network.Settings.h"
 
 #include <QtTest>
@@ -45,7 +46,7 @@ private Q_SLOTS:
 void TstCatalogue::actionOrdinals()
 {
     // The ordinals are part of the action's identity; the first, the last
-    // and the ones around the inert member pin the whole order.
+    // and the ones around the link-quality member pin the whole order.
     QCOMPARE(int(ntComputerInfo), 0);
     QCOMPARE(int(ntTraceRoute), 3);
     QCOMPARE(int(ntLinkQualityTest), 4);
@@ -65,9 +66,9 @@ void TstCatalogue::actionOrdinals()
         elevated += TNetwork_Settings::IsElevatedScript(action);
         QCOMPARE(TNetwork_Settings::ElevatedScript(action).isEmpty(), !TNetwork_Settings::IsElevatedScript(action));
     }
-    QCOMPARE(direct, 7);
+    QCOMPARE(direct, 8);
     QCOMPARE(elevated, 6);
-    QVERIFY(!TNetwork_Settings::IsDirectCommand(ntLinkQualityTest));
+    QVERIFY(TNetwork_Settings::IsDirectCommand(ntLinkQualityTest));
     QVERIFY(!TNetwork_Settings::IsElevatedScript(ntLinkQualityTest));
 }
 
@@ -80,6 +81,9 @@ void TstCatalogue::commandTables_data()
     QTest::newRow("ntShowArpTable") << ntShowArpTable << "arp -a" << "ip neighbour show";
     QTest::newRow("ntPingTest") << ntPingTest << "ping host.example" << "ping -c 4 host.example";
     QTest::newRow("ntTraceRoute") << ntTraceRoute << "tracert host.example" << "tracepath host.example";
+    // The link-quality test runs this program itself, the same on both.
+    const QString linkQuality = TLinkQuality::CommandLine(QStringLiteral("host.example"));
+    QTest::newRow("ntLinkQualityTest") << ntLinkQualityTest << linkQuality << linkQuality;
     QTest::newRow("ntChangeIP") << ntChangeIP << "netsh interface ip reset"
                                 << "pkexec systemctl restart NetworkManager";
     QTest::newRow("ntResetTCPStack") << ntResetTCPStack << "netsh int ip reset" << "pkexec sysctl --system";
@@ -93,8 +97,8 @@ void TstCatalogue::commandTables()
     QFETCH(QString, linuxLine);
     const TCommandTable win = TNetwork_Settings::WindowsCommands(QStringLiteral("host.example"));
     const TCommandTable lin = TNetwork_Settings::LinuxCommands(QStringLiteral("host.example"));
-    QCOMPARE(win.size(), size_t(7));
-    QCOMPARE(lin.size(), size_t(7));
+    QCOMPARE(win.size(), size_t(8));
+    QCOMPARE(lin.size(), size_t(8));
     QVERIFY(win.count(action));
     QCOMPARE(win.at(action), windows);
     QCOMPARE(lin.at(action), linuxLine);

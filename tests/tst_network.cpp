@@ -379,6 +379,8 @@ void TstNetwork::buttonsRunTheirActions_data()
                                   << "Contagem de nós ate o destino" << ntTraceRoute;
     QTest::newRow("BtnTesteWMI") << int(F::TabOutrosTestes) << "BtnTesteWMI"
                                  << "Testes do Repositório WMI " << ntTestWMIRepo;
+    QTest::newRow("BtnQualidadeConexao") << int(F::TabOutrosTestes) << "BtnQualidadeConexao"
+                                         << "Qualidade da conexão" << ntLinkQualityTest;
     QTest::newRow("BtnTrocaIP") << int(F::TabAjustes) << "BtnTrocaIP"
                                 << "Trocar IP por um proximo livre" << ntChangeIP;
     QTest::newRow("BtnRepararWMI") << int(F::TabAjustes) << "BtnRepararWMI"
@@ -879,6 +881,8 @@ void TstNetwork::inertActionStopsTheTimerAtFirstTick()
     FormMain->FProcessing = true;
     FormMain->SetRectProcessandoVisible(true);
     FormMain->MemoResultCMD()->Append(QStringLiteral("earlier"));
+    // A direct action without a command line in the table runs nothing.
+    TNetwork_Settings::SetCommandTable(TCommandTable{});
     TNetwork_Settings::GetDataCMD(ntLinkQualityTest, FormMain->MemoResultCMD());
     QCOMPARE(Panel(), QStringList());
     QVERIFY(FormMain->TimerProcessando.isActive());

@@ -24,6 +24,7 @@
 #include "speedtest/SpeedTest.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
+#include "views/Report.View.h"
 #include "views/Widgets.View.h"
 
 #include <QAccessible>
@@ -343,6 +344,28 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
     // takes no focus, so the menu entry keeps it but shows no focus mark.
     if (QQuickItem *picture = FormMain->Window()->findChild<QQuickItem *>(QStringLiteral("Rectangle2")))
         ClickAt(main, picture->mapToScene(QPointF(40, 40)).toPoint());
+
+    // The link-quality test against loopback targets (the program's own
+    // executable runs it, as the button does), then the report over it.
+    {
+        qputenv("QUILLMAR_GATEWAY", "127.0.0.2");
+        qputenv("QUILLMAR_DNS_SERVER", "127.0.0.3");
+        const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../quillmar"));
+        TNetwork_Settings::SetCommandTable(TCommandTable{
+            {ntLinkQualityTest, QStringLiteral("\"%1\" --link-quality-test 127.0.0.1").arg(QDir::cleanPath(program))}});
+        FormMain->BtnOutrosTestesClick();
+        Wait(500);
+        FormMain->BtnQualidadeConexaoClick();
+        Wait(500);
+        shooter.Shot(FormMain, QStringLiteral("15-network-linkquality"));
+        TReportView::Instance()->BtnRelatorioClick();
+        WaitFor([] { return !TReportView::Instance()->Preparing(); }, 10000);
+        Wait(800);
+        shooter.Shot(FormMain, QStringLiteral("16-report"));
+        TReportView::Instance()->SkSvgCloseClick();
+        FormMain->BtnHomeClick();
+        Wait(500);
+    }
 
     // Maximised: the pages still show no frame. Without a window manager
     // (a bare Xvfb) the state changes but the size does not; the window is

@@ -142,7 +142,7 @@ Window {
                 id: vertScrollBox1
                 objectName: "VertScrollBox1"
                 anchors { left: parent.left; right: parent.right; top: rectangle7.bottom; bottom: parent.bottom }
-                contentHeight: Math.max(height, menuColumn.height + btnHelp.height + 25)
+                contentHeight: Math.max(height, menuColumn.height + btnRelatorio.height + btnHelp.height + 25)
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
 
@@ -170,6 +170,15 @@ Window {
                         objectName: "BtnAjustes"; width: parent.width; label: "Ajustes"
                         onClicked: window.form.BtnAjustesClick()
                     }
+                }
+                MenuButton {
+                    id: btnRelatorio
+                    objectName: "BtnRelatorio"
+                    width: parent.width
+                    y: btnHelp.y - height
+                    label: "Relatório"
+                    separatorOnTop: true
+                    onClicked: TReportView.BtnRelatorioClick()
                 }
                 MenuButton {
                     id: btnHelp
@@ -258,6 +267,10 @@ Window {
                 width: tabCon.width
                 height: tabCon.height
             }
+        }
+
+        ReportOverlay {
+            anchors.fill: parent
         }
     }
 

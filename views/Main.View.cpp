@@ -366,6 +366,7 @@ void TFormMain::BtnTabelaEnderecoClick() { RunAction(ntShowArpTable, FMemoResult
 void TFormMain::BtnTestPingClick() { RunAction(ntPingTest, FMemoResultCMD); }
 void TFormMain::BtnNoDestinoClick() { RunAction(ntTraceRoute, FMemoResultCMD); }
 void TFormMain::BtnTesteWMIClick() { RunAction(ntTestWMIRepo, FMemoResultCMD); }
+void TFormMain::BtnQualidadeConexaoClick() { RunAction(ntLinkQualityTest, FMemoResultCMD); }
 void TFormMain::BtnRepararWMIClick() { RunAction(ntRepairWMIRepo, FMemoResultCMD); }
 void TFormMain::BtnRedefinirIPClick() { RunAction(ntResetTCPStack, FMemoResultCMD); }
 void TFormMain::BtnLimparCacheDNSClick() { RunAction(ntClearDNS, FMemoResultCMD); }

@@ -150,6 +150,7 @@ public Q_SLOTS:
     void BtnTestPingClick();
     void BtnNoDestinoClick();
     void BtnTesteWMIClick();
+    void BtnQualidadeConexaoClick();
     void BtnTrocaIPClick();
     void BtnRepararWMIClick();
     void BtnRedefinirIPClick();

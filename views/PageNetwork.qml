@@ -104,6 +104,10 @@ Item {
                     objectName: "BtnTesteWMI"; width: parent.width; label: "Testes do Repositório WMI "
                     onClicked: page.form.BtnTesteWMIClick()
                 }
+                MenuButton {
+                    objectName: "BtnQualidadeConexao"; width: parent.width; label: "Qualidade da conexão"
+                    onClicked: page.form.BtnQualidadeConexaoClick()
+                }
             }
             Column {
                 objectName: "TabAjustes"

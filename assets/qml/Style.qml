@@ -169,6 +169,7 @@ QtObject {
         readonly property url device: base + "svg/monitor.svg"           // 24 x 24
         readonly property url user: base + "svg/person.svg"              // 27 x 27
         readonly property url copy: base + "svg/copy.svg"                // 18 x 18
+        readonly property url save: base + "svg/save.svg"                // 18 x 18
     }
     readonly property IconSet icon: IconSet { base: root.assetRoot }
 

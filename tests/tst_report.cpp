@@ -1,0 +1,154 @@
+#include "network/Network.ActionLog.h"
+#include "network/Network.Report.h"
+#include "network/Network.Settings.h"
+#include "platform/Application.h"
+#include "platform/Memo.h"
+#include "platform/RunProcess.h"
+#include "tools/EmitCommand.h"
+
+#include <QtTest>
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+    TMemo FMemo;
+
+    void Run(TNetworkType action)
+    {
+        try {
+            TNetwork_Settings::GetDataCMD(action, &FMemo);
+        } catch (const ERunProcessError &) {
+            // The button's guard shows this as the error box.
+        }
+    }
+
+private Q_SLOTS:
+    void init() { TActionLog::Clear(); }
+    void cleanup()
+    {
+        TNetwork_Settings::ReleaseProcess();
+        TNetwork_Settings::SetCommandTable(std::nullopt);
+    }
+
+    // Every action run is listed in order, with what it ran and how it closed.
+    void everyActionWithItsStatus()
+    {
+        const QString ok = Emit({"--line", "first line", "--line", "second line"});
+        const QString fails = Emit({"--line", "bad", "--exit", "3"});
+        const QString longRun = Emit({"--line", "hop 1", "--sleep-ms", "60000"});
+        TNetwork_Settings::SetCommandTable(
+            TCommandTable{{ntComputerInfo, ok},
+                          {ntPingTest, fails},
+                          {ntTraceRoute, longRun},
+                          {ntShowArpTable, QStringLiteral("quillmar-no-such-program-42")}});
+        Run(ntComputerInfo);
+        Run(ntPingTest);
+        Run(ntTraceRoute); // returns after its 5 s wait, still running
+        Run(ntTestWMIRepo);
+        Run(ntShowArpTable);
+        Run(ntClearDNS); // no entry in the table: nothing runs
+
+        const auto &records = TActionLog::Records();
+        QCOMPARE(records.size(), size_t(6));
+        using S = TActionLog::TStatus;
+        QCOMPARE(records[0].Status, S::Success);
+        QCOMPARE(records[0].Output, (std::deque<QString>{"first line", "second line"}));
+        QCOMPARE(records[0].CommandLine, ok);
+        QCOMPARE(records[1].Status, S::Failed);
+        QCOMPARE(records[1].ExitCode, 3);
+        QCOMPARE(records[2].Status, S::Replaced);
+        QVERIFY(records[2].DurationMs >= 5000);
+        QCOMPARE(records[3].Status, S::ScriptShown);
+        QCOMPARE(records[4].Status, S::NotStarted);
+        QCOMPARE(records[5].Status, S::Idle);
+
+        const QStringList lines = TActionLog::ReportLines(QDateTime::currentDateTime());
+        const QString text = lines.join(QLatin1Char('\n'));
+        QVERIFY(lines.contains(QStringLiteral("1. Interfaces")));
+        QVERIFY(lines.contains(QStringLiteral("Comando: ") + ok));
+        QVERIFY(lines.contains(QStringLiteral("  second line")));
+        QVERIFY(lines.contains(QStringLiteral("Situação: Success!")));
+        QVERIFY(lines.contains(QStringLiteral("Situação: Failed! (exit code 3)")));
+        QVERIFY(lines.contains(QStringLiteral("3. Contagem de nós ate o destino")));
+        QVERIFY(lines.contains(QStringLiteral("Situação: substituída pela ação seguinte antes de terminar")));
+        QVERIFY(lines.contains(QStringLiteral("Script: Testar o repositório WMI")));
+        QVERIFY(text.contains(QStringLiteral("Situação: Failed! (não foi possível iniciar: ")));
+        QVERIFY(text.indexOf(QStringLiteral("1. Interfaces")) < text.indexOf(QStringLiteral("2. Testes de PING")));
+    }
+
+    void runningActionSaysSo()
+    {
+        TNetwork_Settings::SetCommandTable(
+            TCommandTable{{ntTraceRoute, Emit({"--line", "hop", "--sleep-ms", "60000"})}});
+        Run(ntTraceRoute);
+        const QStringList lines = TActionLog::ReportLines(QDateTime::currentDateTime().addSecs(7));
+        QVERIFY(lines.contains(QStringLiteral("Situação: ainda em execução")));
+        QVERIFY(!lines.filter(QStringLiteral(" até agora")).isEmpty());
+        QVERIFY(lines.contains(QStringLiteral("  hop")));
+    }
+
+    void outputKeepsTheLastLines()
+    {
+        const int count = TActionLog::MaxOutputLines + 500;
+        TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, Emit({"--flood", QString::number(count)})}});
+        Run(ntComputerInfo);
+        QTRY_VERIFY_WITH_TIMEOUT(!TNetwork_Settings::FProcess->IsRunning(), 20000);
+        const auto &record = TActionLog::Records().front();
+        QCOMPARE(record.Output.size(), size_t(TActionLog::MaxOutputLines));
+        QCOMPARE(record.OutputDropped, qint64(500));
+        // The oldest lines go; the newest stay.
+        QVERIFY(record.Output.front().startsWith(QLatin1String("flood 00000501 ")));
+        QVERIFY(record.Output.back().startsWith(QLatin1String("flood 00002500 ")));
+        const QStringList lines = TActionLog::ReportLines(QDateTime::currentDateTime());
+        QVERIFY(lines.contains(QStringLiteral("Saída (últimas 2000 linhas; 500 linhas anteriores omitidas):")));
+    }
+
+    void reportText_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<TReport::TSpeedFigures>("data");
+        QTest::addColumn<QString>("speedLine");
+        TReport::TSpeedFigures measured;
+        measured.Download = QStringLiteral("95");
+        measured.Upload = QStringLiteral("40");
+        measured.Latency = QStringLiteral("7");
+        measured.IP = QStringLiteral("198.51.100.23");
+        measured.Provider = QStringLiteral("Vivo Fibra & Cia");
+        measured.Location = QStringLiteral("Campinas, BR");
+        measured.Servers = QStringLiteral("Sao Paulo, BR | Rio de Janeiro, BR");
+        QTest::newRow("measured") << true << measured << QStringLiteral("Download: 95 Mbps");
+        QTest::newRow("offline") << false << TReport::TSpeedFigures{}
+                                 << QStringLiteral(
+                                        "Nenhuma medição: sem conexão com a Internet quando o programa abriu.");
+        QTest::newRow("page failed") << true << TReport::TSpeedFigures{}
+                                     << QStringLiteral(
+                                            "Nenhuma medição: a página de medição falhou ou não respondeu a tempo.");
+    }
+
+    void reportText()
+    {
+        QFETCH(bool, online);
+        QFETCH(TReport::TSpeedFigures, data);
+        QFETCH(QString, speedLine);
+        TReport::TInputs in;
+        in.When = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7));
+        in.Version = QStringLiteral("1.0.0");
+        in.Identity = {QStringLiteral("PC-01"), QStringLiteral("ana"), QStringLiteral("Windows 11")};
+        in.Connectivity = QStringLiteral("online");
+        in.Speed = TReport::SpeedLines(data, online);
+        in.Actions = TActionLog::ReportLines(in.When);
+        const QStringList lines = TReport::Text(in).split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(0, 7), (QStringList{"Relatório do atendimento", "Data e hora: 04/03/2026 09:05:07",
+                                               "Versão do programa: 1.0.0", "Computador: PC-01", "Usuário: ana",
+                                               "Sistema: Windows 11", "Conectividade: online"}));
+        const qsizetype speed = lines.indexOf(QStringLiteral("== Teste de velocidade =="));
+        QVERIFY(speed > 0);
+        QCOMPARE(lines.value(speed + 1), speedLine);
+        QVERIFY(lines.indexOf(QStringLiteral("== Ações executadas ==")) > speed);
+        QVERIFY(lines.contains(QStringLiteral("Nenhuma ação executada.")));
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"

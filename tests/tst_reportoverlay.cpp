@@ -1,0 +1,180 @@
+// The report overlay, its side-menu entry, and the link-quality button on
+// the network page, in the running program.
+
+#include "network/Network.ActionLog.h"
+#include "network/Network.Settings.h"
+#include "platform/Application.h"
+#include "platform/Memo.h"
+#include "platform/RunProcess.h"
+#include "tools/EmitCommand.h"
+#include "views/Main.View.h"
+#include "views/Report.View.h"
+#include "views/Widgets.View.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstReportOverlay : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TApplication> app;
+    QStringList errors;
+
+    QQuickItem *MainItem(const QString &name) { return FormMain->Window()->findChild<QQuickItem *>(name); }
+    QStringList Panel() const { return FormMain->MemoResultCMD()->Lines(); }
+    void ClickAt(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The check answers at once from a closed loopback port: no outside reach.
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        qputenv("QUILLMAR_CONNECTIVITY_URL",
+                QByteArray("http://127.0.0.1:") + QByteArray::number(probe.serverPort()) + "/generate_204");
+        probe.close();
+        qputenv("QUILLMAR_GATEWAY", "127.0.0.2");
+        qputenv("QUILLMAR_DNS_SERVER", "127.0.0.3");
+        qputenv("QUILLMAR_TARGET_HOST", "127.0.0.1");
+        TFormMain::SetSlideDuration(40);
+        app = std::make_unique<TApplication>();
+        app->SetErrorBoxHandler([this](const QString &t) { errors << t; });
+        app->SetMessageBoxHandler([](const QString &) {});
+        app->CreateForm(FormMain);
+        app->CreateForm(FormWidgets);
+        app->CreateForms();
+        app->SetMainForm(FormMain);
+        FormMain->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(FormMain->Window()));
+    }
+
+    void cleanup()
+    {
+        TReportView::Instance()->SkSvgCloseClick();
+        TNetwork_Settings::ReleaseProcess();
+        TNetwork_Settings::SetCommandTable(std::nullopt);
+        FormMain->MemoResultCMD()->Clear();
+        errors.clear();
+    }
+
+    void cleanupTestCase() { app.reset(); }
+
+    // "Relatório" sits just above "Ajuda", in the same style; "Ajuda" keeps its place.
+    void menuEntryAboveHelp()
+    {
+        QQuickItem *report = MainItem(QStringLiteral("BtnRelatorio"));
+        QQuickItem *help = MainItem(QStringLiteral("BtnHelp"));
+        QVERIFY(report && help);
+        QCOMPARE(report->property("label").toString(), QStringLiteral("Relatório"));
+        QCOMPARE(report->y() + report->height(), help->y());
+        QCOMPARE(report->x(), help->x());
+        QCOMPARE(report->width(), help->width());
+        QCOMPARE(help->y() + help->height() + 10, help->parentItem()->height());
+        QCOMPARE(help->property("label").toString(), QStringLiteral("Ajuda"));
+    }
+
+    // The overlay shows every action run with its status, and copies and
+    // saves exactly the text it shows.
+    void overlayShowsCopiesAndSaves()
+    {
+        TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, Emit({"--line", "eth0 up"})},
+                                                         {ntPingTest, Emit({"--line", "lost", "--exit", "1"})}});
+        FormMain->BtnDataNetworkClick();
+        FormMain->BtnTestPingClick();
+        FormMain->BtnTesteWMIClick();
+        FormWidgets->SkSvgCloseClick();
+
+        ClickAt(MainItem(QStringLiteral("BtnRelatorio")));
+        TReportView *view = TReportView::Instance();
+        QVERIFY(view->Shown());
+        QQuickItem *overlay = MainItem(QStringLiteral("LayRelatorio"));
+        QVERIFY(overlay && overlay->isVisible());
+        QCOMPARE(overlay->parentItem(), MainItem(QStringLiteral("RectBackground")));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->Preparing(), 10000);
+
+        QQuickItem *memo = MainItem(QStringLiteral("MemoRelatorio"));
+        const QString shown = memo->property("text").toString();
+        QCOMPARE(shown, view->Text());
+        QVERIFY(shown.startsWith(QStringLiteral("Relatório do atendimento\n")));
+        QVERIFY(shown.contains(QStringLiteral("Conectividade: limitada")));
+        QVERIFY(shown.contains(QStringLiteral("Nenhuma medição: sem conexão com a Internet quando o programa abriu.")));
+        QVERIFY(shown.contains(QStringLiteral("1. Interfaces\n")));
+        QVERIFY(shown.contains(QStringLiteral("  eth0 up\n")));
+        QVERIFY(shown.contains(QStringLiteral("Situação: Success!")));
+        QVERIFY(shown.contains(QStringLiteral("Situação: Failed! (exit code 1)")));
+        QVERIFY(shown.contains(QStringLiteral("Script: Testar o repositório WMI")));
+        QVERIFY(memo->property("readOnly").toBool());
+
+        ClickAt(MainItem(QStringLiteral("BtnCopiarRelatorio")));
+        QString crlf = shown;
+        crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), crlf);
+        QVERIFY(errors.isEmpty());
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(TReportView::DefaultFileName(QStringLiteral("PC 01/x"), QDate(2026, 3, 4)));
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("Relatorio-PC_01_x-2026-03-04.txt"));
+        QString error;
+        QVERIFY(view->SaveTo(path, &error));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), crlf.toUtf8());
+        QVERIFY(!view->SaveTo(dir.filePath(QStringLiteral("no/such/folder/r.txt")), &error));
+        QVERIFY(!error.isEmpty());
+
+        QTest::keyClick(FormMain->Window(), Qt::Key_Escape);
+        QTRY_VERIFY(!view->Shown());
+        QVERIFY(!overlay->isVisible());
+    }
+
+    // The fourth button of "Outros Testes" runs the link-quality test through
+    // the dispatcher: its lines stream in, then the verdict and the closing line.
+    void linkQualityButtonStreamsAndCloses()
+    {
+        TNetwork_Settings::SetCommandTable(TCommandTable{
+            {ntLinkQualityTest,
+             QStringLiteral("\"%1\" --link-quality-test 127.0.0.1").arg(QStringLiteral(QUILLMAR_APP_PATH))}});
+        FormMain->BtnOutrosTestesClick();
+        QQuickItem *button = MainItem(QStringLiteral("BtnQualidadeConexao"));
+        QVERIFY(button);
+        QCOMPARE(button->property("label").toString(), QStringLiteral("Qualidade da conexão"));
+        QCOMPARE(button->parentItem()->objectName(), QStringLiteral("TabOutrosTestes"));
+        QQuickItem *wmi = MainItem(QStringLiteral("BtnTesteWMI"));
+        QTRY_COMPARE(button->y(), wmi->y() + wmi->height());
+
+        bool sawLinesWhileRunning = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (TNetwork_Settings::FProcess && TNetwork_Settings::FProcess->IsRunning() &&
+                !Panel().filter(QStringLiteral("  resposta de ")).isEmpty())
+                sawLinesWhileRunning = true;
+        });
+        poll.start(50);
+        ClickAt(button); // returns once the test has ended
+        poll.stop();
+
+        const QStringList panel = Panel();
+        QVERIFY2(sawLinesWhileRunning, "the lines came only at the end");
+        QCOMPARE(panel.last(), QStringLiteral("Success!"));
+        QVERIFY(panel.at(panel.size() - 2).startsWith(QStringLiteral("Diagnóstico: ")));
+        QVERIFY(panel.contains(QStringLiteral("Destino 127.0.0.1 (127.0.0.1)")));
+        QVERIFY(!panel.filter(QStringLiteral("Destino 127.0.0.1: enviados 10, recebidos 10, perda 0 %")).isEmpty());
+        QCOMPARE(TActionLog::Records().back().Label, QStringLiteral("Qualidade da conexão"));
+        QCOMPARE(TActionLog::Records().back().Status, TActionLog::TStatus::Success);
+        QVERIFY(errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstReportOverlay)
+#include "tst_reportoverlay.moc"

@@ -1,0 +1,155 @@
+#include "views/Report.View.h"
+
+#include "config/BuildSettings.h"
+#include "config/Settings.h"
+#include "helpers/Connectivity.Verdict.h"
+#include "helpers/Helpers.HelpsAll.h"
+#include "network/Network.ActionLog.h"
+#include "network/Network.LinkQuality.h"
+#include "network/Network.Report.h"
+#include "platform/Application.h"
+#include "speedtest/SpeedTest.h"
+#include "views/Main.View.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QJSEngine>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+std::atomic<quint64> g_latestRequest{0};
+} // namespace
+
+TReportView *TReportView::Instance()
+{
+    static TReportView *view = [] {
+        auto *made = new TReportView();
+        // Lives with the program; QML engines only borrow it.
+        made->setParent(QCoreApplication::instance());
+        QJSEngine::setObjectOwnership(made, QJSEngine::CppOwnership);
+        return made;
+    }();
+    return view;
+}
+
+TReportView *TReportView::create(QQmlEngine *, QJSEngine *)
+{
+    return Instance();
+}
+
+void TReportView::Compose(const QString &AConnectivity)
+{
+    TReport::TInputs in;
+    in.When = QDateTime::currentDateTime();
+    in.Version = QStringLiteral(QUILLMAR_VERSION);
+    in.Identity = TReport::MachineIdentity();
+    in.Connectivity = AConnectivity;
+    const TSpeedTestData &data = TSpeedTest::FSpeedTestData.load();
+    in.Speed = TReport::SpeedLines({data.DownloadValue, data.UploadValue, data.Latency, data.UserIP, data.Provider,
+                                    data.UserLocation, data.ServerLocations},
+                                   FormMain && FormMain->FConexaoNet);
+    in.Actions = TActionLog::ReportLines(in.When);
+    FText = TReport::Text(in);
+    Q_EMIT textChanged();
+}
+
+void TReportView::BtnRelatorioClick()
+{
+    FPreparing = true;
+    Compose(QStringLiteral("verificando..."));
+    if (!FShown) {
+        FShown = true;
+        Q_EMIT shownChanged();
+    }
+    // The verdict takes up to a few seconds: it runs off the UI thread and
+    // only the latest request's answer is shown.
+    const quint64 request = ++g_latestRequest;
+    FRequest = request;
+    const QString url = Settings::ConnectivityUrl();
+    const QString gateway = Settings::GatewayAddress();
+    const QString dns = Settings::DnsServerAddress();
+    std::thread([request, url, gateway, dns] {
+        const bool route = TLinkQuality::Discover(gateway, dns).HasDefaultRoute;
+        const TConnectivityResult result = TConnectivityVerdict::Check(url, route);
+        QString text = TConnectivityVerdict::Text(result.Kind);
+        if (!result.Detail.isEmpty())
+            text += QStringLiteral(" (%1)").arg(result.Detail);
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app,
+                [request, text] {
+                    TReportView *view = Instance();
+                    if (view->FRequest != request)
+                        return;
+                    view->FPreparing = false;
+                    view->Compose(text);
+                },
+                Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+void TReportView::SkSvgCloseClick()
+{
+    if (!FShown)
+        return;
+    FShown = false;
+    Q_EMIT shownChanged();
+}
+
+QString TReportView::TextCrLf() const
+{
+    QString text = FText;
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+void TReportView::BtnCopiarClick()
+{
+    const QString text = TextCrLf();
+    TApplication::Guard([&text] { THelpsAll::SetClipboard(text, FormMain); });
+}
+
+QString TReportView::DefaultFileName(const QString &AComputer, const QDate &ADate)
+{
+    QString name = AComputer;
+    // Only what every file system takes.
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]+")), QStringLiteral("_"));
+    if (name.isEmpty() || name == QLatin1String("_"))
+        name = QStringLiteral("computador");
+    return QStringLiteral("Relatorio-%1-%2.txt").arg(name, ADate.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+bool TReportView::SaveTo(const QString &APath, QString *AError) const
+{
+    QSaveFile file(APath);
+    const QByteArray bytes = TextCrLf().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (AError)
+            *AError = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TReportView::BtnSalvarClick()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested =
+        QDir(folder).filePath(DefaultFileName(TReport::MachineIdentity().Computer, QDate::currentDate()));
+    const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Salvar relatório"), suggested,
+                                                      QStringLiteral("Texto (*.txt)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (SaveTo(path, &error))
+        THelpsAll::ToastMessage(QStringLiteral("Relatório salvo!!"));
+    else if (FormMain)
+        THelpsAll::DiscreetMenssage(FormMain, QStringLiteral("Não foi possível salvar o relatório: %1").arg(error));
+}

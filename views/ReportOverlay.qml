@@ -1,0 +1,178 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Quillmar
+
+// "Relatório do atendimento": the report over the main window's content, in
+// the elevated-command overlay's card, backdrop and close icon.
+FocusScope {
+    id: overlay
+    objectName: "LayRelatorio"
+    visible: TReportView.Shown
+    z: 1000
+
+    // Opened, the keyboard starts on "Copiar"; closed, it goes back.
+    property Item returnFocus: null
+    onVisibleChanged: {
+        if (visible) {
+            returnFocus = Window.window ? Window.window.activeFocusItem : null
+            Qt.callLater(() => { if (overlay.visible) btnCopiar.forceActiveFocus() })
+        } else {
+            const target = returnFocus
+            returnFocus = null
+            if (target && target.visible)
+                target.forceActiveFocus()
+        }
+    }
+    Keys.onEscapePressed: TReportView.SkSvgCloseClick()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Style.overlayBackdrop
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            preventStealing: true
+            onWheel: (wheel) => wheel.accepted = true
+        }
+    }
+
+    SoftShadow {
+        source: card
+        horizontalOffset: Style.overlayCardShadow.horizontalOffset
+        verticalOffset: Style.overlayCardShadow.verticalOffset
+        radius: Style.overlayCardShadow.blur
+        color: Style.overlayCardShadow.effectiveColor
+    }
+
+    Rectangle {
+        id: card
+        objectName: "RectCountainerRelatorio"
+        anchors.centerIn: parent
+        width: 652
+        height: 561
+        radius: Style.overlayCardRadius
+        color: Style.white
+
+        Item {
+            id: titleRow
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 73
+            Text {
+                objectName: "SkLblRelatorioTitle"
+                anchors { left: parent.left; leftMargin: 20; right: close.left; verticalCenter: parent.verticalCenter }
+                text: "Relatório do atendimento"
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Style.overlayTitleText.font
+                color: Style.overlayTitleText.color
+            }
+            SvgIcon {
+                id: close
+                objectName: "SkSvgCloseRelatorio"
+                anchors { right: parent.right; top: parent.top }
+                width: 67
+                height: 73
+                wrapMode: SvgIcon.OriginalCenter
+                source: Style.icon.closeLarge
+                overrideColor: Style.overlayClose
+                acceptsClicks: true
+                activeFocusOnTab: true
+                KeyNavigation.tab: btnCopiar
+                KeyNavigation.backtab: memo
+                Accessible.role: Accessible.Button
+                Accessible.name: "Fechar"
+                Accessible.focusable: true
+                Accessible.onPressAction: TReportView.SkSvgCloseClick()
+                Keys.onReturnPressed: TReportView.SkSvgCloseClick()
+                Keys.onEnterPressed: TReportView.SkSvgCloseClick()
+                Keys.onSpacePressed: TReportView.SkSvgCloseClick()
+                onClicked: TReportView.SkSvgCloseClick()
+
+                HoverHandler { id: closeHover; cursorShape: Qt.PointingHandCursor }
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 40
+                    height: 40
+                    radius: Style.codePanelRadius
+                    visible: close.activeFocus || closeHover.hovered
+                    color: Style.overlayClose
+                    opacity: close.activeFocus ? 0.2 : 0.1
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "RectRelatorioPanel"
+            anchors { left: parent.left; right: parent.right; top: titleRow.bottom; bottom: parent.bottom; margins: 20; topMargin: 0 }
+            color: Style.codePanel
+            border.color: Style.codePanelOutline
+            border.width: 1
+            radius: Style.codePanelRadius
+
+            Row {
+                id: bar
+                anchors { right: parent.right; top: parent.top }
+                height: 33
+                ReportPanelButton {
+                    id: btnCopiar
+                    objectName: "BtnCopiarRelatorio"
+                    width: 110
+                    label: "Copiar"
+                    glyph: Style.icon.copy
+                    KeyNavigation.tab: btnSalvar
+                    KeyNavigation.backtab: close
+                    onClicked: TReportView.BtnCopiarClick()
+                }
+                ReportPanelButton {
+                    id: btnSalvar
+                    objectName: "BtnSalvarRelatorio"
+                    width: 120
+                    label: "Salvar..."
+                    glyph: Style.icon.save
+                    KeyNavigation.tab: memo
+                    KeyNavigation.backtab: btnCopiar
+                    onClicked: TReportView.BtnSalvarClick()
+                }
+            }
+
+            ScrollView {
+                id: scroll
+                anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom; leftMargin: 10; rightMargin: 10; bottomMargin: 10 }
+                padding: 1
+                rightPadding: 1 + (vbar.visible ? vbar.width : 0)
+                background: Rectangle {
+                    color: Style.white
+                    border.width: 1
+                    border.color: memo.activeFocus ? Style.memoFrameFocus : Style.memoFrame
+                }
+                ScrollBar.vertical: MemoScrollBar {
+                    id: vbar
+                    parent: scroll
+                    x: scroll.width - width - 1
+                    y: scroll.topPadding
+                    height: scroll.availableHeight
+                }
+                TextArea {
+                    id: memo
+                    objectName: "MemoRelatorio"
+                    text: TReportView.Text
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    readOnly: true
+                    selectByMouse: true
+                    padding: 4
+                    font: Style.overlayCodeText.font
+                    color: Style.overlayCodeText.color
+                    selectionColor: Style.memoFrameFocus
+                    selectedTextColor: Style.white
+                    background: null
+                    Keys.priority: Keys.BeforeItem
+                    Keys.onTabPressed: close.forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onBacktabPressed: btnSalvar.forceActiveFocus(Qt.BacktabFocusReason)
+                    Accessible.name: "Relatório do atendimento"
+                }
+            }
+        }
+    }
+}
