@@ -50,7 +50,7 @@ void TReportView::Compose(const QString &AConnectivity)
     in.Version = QStringLiteral(QUILLMAR_VERSION);
     in.Identity = TReport::MachineIdentity();
     in.Connectivity = AConnectivity;
-    const TSpeedTestData &data = TSpeedTest::FSpeedTestData.load();
+    const TSpeedTestData &data = TSpeedTest::FSpeedTestData;
     in.Speed = TReport::SpeedLines({data.DownloadValue, data.UploadValue, data.Latency, data.UserIP, data.Provider,
                                     data.UserLocation, data.ServerLocations},
                                    FormMain && FormMain->FConexaoNet);
