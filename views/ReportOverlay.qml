@@ -15,7 +15,7 @@ FocusScope {
     onVisibleChanged: {
         if (visible) {
             returnFocus = Window.window ? Window.window.activeFocusItem : null
-            Qt.callLater(() => { if (overlay.visible) btnCopiar.forceActiveFocus() })
+            focusCopyLater.restart()
         } else {
             const target = returnFocus
             returnFocus = null
@@ -24,6 +24,12 @@ FocusScope {
         }
     }
     Keys.onEscapePressed: TReportView.SkSvgCloseClick()
+    // Once the overlay has been laid out.
+    Timer {
+        id: focusCopyLater
+        interval: 0
+        onTriggered: if (overlay.visible) btnCopiar.forceActiveFocus()
+    }
 
     Rectangle {
         anchors.fill: parent

@@ -37,24 +37,27 @@ Button {
         }
     }
     contentItem: Item {
-        Text {
-            id: caption
+        // The glyph sits 35 left of the label's start, the label 10 from the right.
+        Row {
             anchors { right: parent.right; rightMargin: 10; top: parent.top; bottom: parent.bottom }
-            verticalAlignment: Text.AlignVCenter
-            text: control.label
-            textFormat: Text.PlainText
-            font: Style.copyCodeText.font
-            color: Style.copyCodeText.color
-        }
-        SvgIcon {
-            visible: control.glyph != ""
-            x: caption.x - 35
-            anchors.verticalCenter: parent.verticalCenter
-            width: 33
-            height: 33
-            wrapMode: SvgIcon.OriginalCenter
-            source: control.glyph
-            overrideColor: Style.copyCodeText.color
+            spacing: 2
+            SvgIcon {
+                visible: control.glyph != ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: 33
+                height: 33
+                wrapMode: SvgIcon.OriginalCenter
+                source: control.glyph
+                overrideColor: Style.copyCodeText.color
+            }
+            Text {
+                height: parent.height
+                verticalAlignment: Text.AlignVCenter
+                text: control.label
+                textFormat: Text.PlainText
+                font: Style.copyCodeText.font
+                color: Style.copyCodeText.color
+            }
         }
     }
 }
