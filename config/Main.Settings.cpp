@@ -64,17 +64,29 @@ QStringList ChromiumFlags()
     return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-QtMessageHandler g_subProcessNextHandler = nullptr;
+QtMessageHandler g_nextMessageHandler = nullptr;
 
-// The engine's sub-process runs without an application object by design, yet
-// the engine's path look-ups still ask for the program's folder: Qt's
-// complaint about it would be all a normal run prints.
-void SubProcessMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Complaints of Qt's that would be all a normal run prints, each about a
+// choice made on purpose: the engine's sub-process runs without an
+// application object, yet the engine's path look-ups ask for the program's
+// folder; and with no GL in the program's process the engine's shared GL
+// context cannot be made (the engine draws without GPU and needs none).
+bool ExpectedComplaint(const QString &message)
 {
     if (message.startsWith(QLatin1String("QCoreApplication::applicationDirPath:")))
+        return true;
+    if (qgetenv("QT_XCB_GL_INTEGRATION") != "none")
+        return false;
+    return message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context")) ||
+           message.startsWith(QLatin1String("No suitable graphics backend found"));
+}
+
+void EngineMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (ExpectedComplaint(message))
         return;
-    if (g_subProcessNextHandler)
-        g_subProcessNextHandler(type, context, message);
+    if (g_nextMessageHandler)
+        g_nextMessageHandler(type, context, message);
 }
 
 void AppendChromiumFlags(const QStringList &flags)
@@ -203,6 +215,7 @@ void TGlobalCEFApp::ConfigureEngine()
     // The engine's start-up report is a log of its own (the category itself
     // and any below it): a normal run prints nothing.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext*=false"));
+    g_nextMessageHandler = qInstallMessageHandler(&EngineMessages);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Nothing of a run stays on disk. The graphics stack caches compiled
     // shaders under the user's cache folder (and software GL needs that cache
@@ -235,9 +248,9 @@ bool TGlobalCEFApp::StartMainProcess()
             std::vector<const char *> args(g_argv.begin(), g_argv.end());
             args.push_back(nullptr);
             FRanSubProcess = true;
-            g_subProcessNextHandler = qInstallMessageHandler(&SubProcessMessages);
+            g_nextMessageHandler = qInstallMessageHandler(&EngineMessages);
             FSubProcessExitCode = FSubProcessEntry(int(g_argv.size()), args.data());
-            qInstallMessageHandler(g_subProcessNextHandler);
+            qInstallMessageHandler(g_nextMessageHandler);
             return false;
         }
     }
