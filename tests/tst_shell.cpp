@@ -217,7 +217,10 @@ private Q_SLOTS:
         QTRY_COMPARE(FormMain->TabConIndex(), int(TFormMain::TabNetwork));
         QVERIFY(!home->property("focusMark").toBool());
 
-        // Back on the keyboard, the next entry shows it.
+        // Back on the keyboard, the next entry shows it. Other test programs
+        // share the display and may have taken the activation meanwhile.
+        window->requestActivate();
+        QTRY_VERIFY(window->isActive());
         QTest::keyClick(window, Qt::Key_Tab);
         QQuickItem *next = Item(FormMain, "BtnTesteVelocidade");
         QTRY_VERIFY(next->hasActiveFocus());
