@@ -252,14 +252,28 @@ private Q_SLOTS:
         QVERIFY(inked > 20);
     }
 
-    void maximiseAndRestore()
+    // The maximise command toggles the window's state, the controller's
+    // property and the command's accessible name follow it, and the restore
+    // gives the window back its geometry. The maximised size is the window
+    // manager's business and a bare X server has none, so it is not asserted
+    // here; the screenshot run shows the maximised layout.
+    void maximiseCommandTogglesTheState()
     {
         HandOver();
         const QRect normal = FormMain->Window()->geometry();
+        QSignalSpy changed(FormMain, &TFormMain::maximizedChanged);
+        QQuickItem *command = Item(FormMain, "SkSvgFormResize");
+        QVERIFY(command);
+        QCOMPARE(command->property("accessibleName").toString(), QStringLiteral("Maximizar"));
         FormMain->SkSvgFormResizeClick();
         QTRY_VERIFY(FormMain->Maximized());
+        QVERIFY(FormMain->Window()->windowStates() & Qt::WindowMaximized);
+        QCOMPARE(command->property("accessibleName").toString(), QStringLiteral("Restaurar"));
+        QVERIFY(!changed.isEmpty());
         FormMain->SkSvgFormResizeClick();
         QTRY_VERIFY(!FormMain->Maximized());
+        QVERIFY(!(FormMain->Window()->windowStates() & Qt::WindowMaximized));
+        QCOMPARE(command->property("accessibleName").toString(), QStringLiteral("Maximizar"));
         QTRY_COMPARE(FormMain->Window()->geometry(), normal);
     }
 
