@@ -12,6 +12,8 @@
 
 #include "tools/LoopbackHttpServer.h"
 
+#include "tools/WindowTest.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -204,13 +206,7 @@ class TestBrowser : public QObject
     {
         FSite = std::make_unique<TLoopbackHttpServer>(&SpeedSite);
         qputenv("QUILLMAR_SPEEDTEST_URL", FSite->Url("/pt/"));
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            port = probe.serverPort();
-        }
-        qputenv("QUILLMAR_CONNECTIVITY_URL", "http://127.0.0.1:" + QByteArray::number(port) + "/generate_204");
+        PointConnectivityOffline();
     }
 
     // What the program's entry does, in the test's own process.
@@ -356,11 +352,7 @@ private Q_SLOTS:
         QFETCH(bool, engineReady);
         GoOnline(page == "refused" ? QByteArray("/pt/") : page);
         if (page == "refused") {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            const quint16 port = probe.serverPort();
-            probe.close();
-            qputenv("QUILLMAR_SPEEDTEST_URL", "http://127.0.0.1:" + QByteArray::number(port) + "/pt/");
+            qputenv("QUILLMAR_SPEEDTEST_URL", "http://127.0.0.1:" + QByteArray::number(ClosedLoopbackPort()) + "/pt/");
         }
         int readyAsked = 0;
         if (!engineReady)

@@ -9,6 +9,8 @@
 
 #include "tools/LoopbackHttpServer.h"
 
+#include "tools/WindowTest.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
@@ -81,7 +83,7 @@ class TestMessages : public QObject
     QQuickWindow *Window() const { return FormMain->Window(); }
     QQuickItem *Content() const { return Window()->contentItem(); }
     QQuickItem *Dock() const { return Item("BottomDock"); }
-    QQuickItem *Item(const char *name) const { return Window()->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+    QQuickItem *Item(const char *name) const { return FindItem(FormMain, name); }
 
     void Track(const std::shared_ptr<TTracked> &tracked)
     {

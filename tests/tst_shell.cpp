@@ -9,6 +9,8 @@
 #include "views/Main.View.h"
 #include "views/Widgets.View.h"
 
+#include "tools/WindowTest.h"
+
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -39,9 +41,7 @@ class TestShell : public QObject
 
     void StartProgram()
     {
-        app = std::make_unique<TApplication>();
-        app->SetErrorBoxHandler([this](const QString &t) { errors << t; });
-        app->SetMessageBoxHandler([this](const QString &t) { messages << t; });
+        app = RecordingApplication(&errors, &messages);
         RegisterForms(*app);
         app->CreateForms();
         app->MainForm()->Show();
@@ -54,23 +54,13 @@ class TestShell : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(FormMain->Window()));
     }
 
-    QQuickItem *Item(TForm *form, const char *name)
-    {
-        auto *item = form->Window()->findChild<QQuickItem *>(QString::fromLatin1(name));
-        if (!item)
-            qWarning("no item %s", name);
-        return item;
-    }
+    QQuickItem *Item(TForm *form, const char *name) { return FindItem(form, name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         // Offline: nothing listens on this port, so the start-up needs no page.
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        qputenv("QUILLMAR_CONNECTIVITY_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port) + "/generate_204");
+        PointConnectivityOffline();
         TFormMain::SetSlideDuration(60);
     }
 
@@ -101,8 +91,7 @@ private Q_SLOTS:
         QFETCH(QString, qml);
         QFETCH(bool, first);
         g_brokenQml = qml;
-        app = std::make_unique<TApplication>();
-        app->SetErrorBoxHandler([this](const QString &t) { errors << t; });
+        app = RecordingApplication(&errors);
         if (first) {
             app->CreateForm(BrokenForm);
             app->CreateForm(FormMain);
