@@ -279,6 +279,9 @@ private Q_SLOTS:
         QCOMPARE(bar->height(), 47.0);
         QCOMPARE(bar->property("color").value<QColor>(), QColor(0x1C, 0xD1, 0x8D));
         QCOMPARE(bar->property("radius").toReal(), 10.0);
+        auto *shadow = bar->findChild<QQuickItem *>("iShadow");
+        QVERIFY(shadow);
+        QCOMPARE(shadow->property("cornerRadius").toReal(), 10.0);
         auto *label = bar->findChild<QQuickItem *>("MensagemToast");
         QVERIFY(label);
         QCOMPARE(label->property("text").toString(), QStringLiteral("Copiado com sucesso!!"));

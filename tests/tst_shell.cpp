@@ -5,6 +5,7 @@
 #include "views/Splash.view.h"
 #include "platform/Application.h"
 #include "platform/ShellOpen.h"
+#include "platform/SoftShadow.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
 #include "views/Widgets.View.h"
@@ -264,6 +265,23 @@ private Q_SLOTS:
         QVERIFY(!(FormMain->Window()->windowStates() & Qt::WindowMaximized));
         QCOMPARE(command->property("accessibleName").toString(), QStringLiteral("Maximizar"));
         QTRY_COMPARE(FormMain->Window()->geometry(), normal);
+    }
+
+    // Every shadow of a rounded shape has the shape's corners.
+    void shadowsHaveTheirShapesCorners()
+    {
+        HandOver();
+        int rounded = 0;
+        for (TForm *form : {static_cast<TForm *>(FormMain), static_cast<TForm *>(FormWidgets)}) {
+            for (SoftShadow *shadow : form->Window()->findChildren<SoftShadow *>()) {
+                const qreal radius = shadow->source() ? shadow->source()->property("radius").toReal() : 0;
+                if (radius > 0) {
+                    ++rounded;
+                    QCOMPARE(shadow->cornerRadius(), radius);
+                }
+            }
+        }
+        QVERIFY(rounded > 0);
     }
 
     void sideMenuPages_data()

@@ -69,6 +69,7 @@ Window {
 
         Shadow {
             source: rectCountainerAviso
+            cornerRadius: rectCountainerAviso.radius
             style: Style.overlayCardShadow
         }
 

@@ -30,6 +30,7 @@ Item {
             }
             Shadow {
                 source: faceShape
+                cornerRadius: faceShape.radius
                 style: Style.saibaMaisShadow
             }
 
