@@ -25,6 +25,11 @@ enum TNetworkType : int {
     ntValidateRestoreSystemFiles,
 };
 inline constexpr int NetworkTypeCount = 14;
+// The ordinals are part of each action's identity: the first, the last and
+// the ones around the inert member pin the whole order.
+static_assert(ntComputerInfo == 0 && ntTraceRoute == 3 && ntLinkQualityTest == 4 && ntChangeIP == 5 &&
+              ntClearDNS == 7 && ntTestWMIRepo == 8 && ntResetNetbios == 10 && ntValidateRestoreSystemFiles == 13);
+static_assert(NetworkTypeCount == ntValidateRestoreSystemFiles + 1);
 
 class TMemo;
 class TRunProcess;

@@ -12,8 +12,6 @@
 
 #include <stdexcept>
 
-extern void qml_register_types_Quillmar();
-
 TApplication *Application = nullptr;
 
 struct TApplication::PendingCall
@@ -26,11 +24,6 @@ struct TApplication::PendingCall
 TApplication::TApplication()
 {
     Q_ASSERT(qApp);
-    static bool registered = false;
-    if (!registered) {
-        qml_register_types_Quillmar();
-        registered = true;
-    }
     LoadBundledFonts();
     SmoothTextInGreyscale();
     FEngine = new QQmlEngine(this);

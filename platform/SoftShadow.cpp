@@ -114,10 +114,7 @@ void SoftShadow::setCornerRadius(qreal v)
 
 qreal SoftShadow::EffectiveCorner() const
 {
-    if (FCorner >= 0 || !FSource)
-        return std::max<qreal>(0, FCorner);
-    const QVariant r = FSource->property("radius");
-    return r.isValid() ? r.toReal() : 0;
+    return std::max<qreal>(0, FCorner);
 }
 
 // The shadow covers the source's area grown by the blur and moved by the offset;

@@ -7,7 +7,8 @@
 
 // The soft shadow of a rectangle (square or rounded), drawn on the CPU:
 // no shaders are built at run time and nothing is cached on disk. Placed
-// behind its source, it takes the source's geometry and corner radius.
+// behind its source, it takes the source's geometry; the corner radius is
+// given.
 class SoftShadow : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -18,7 +19,8 @@ class SoftShadow : public QQuickPaintedItem
     // Blur radius in pixels.
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY changed)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
-    // Corner radius of the shape; -1 takes the source's `radius` property.
+    // Corner radius of the shape (0: square corners); QML binds it to the
+    // source's own radius where the source is rounded.
     Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY changed)
 
 public:
@@ -54,7 +56,7 @@ private:
     qreal FDx = 0;
     qreal FDy = 0;
     qreal FBlur = 0;
-    qreal FCorner = -1;
+    qreal FCorner = 0;
     QColor FColor = QColor(0, 0, 0, 128);
     QImage FCache;
     QString FCacheKey;

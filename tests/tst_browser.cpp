@@ -12,6 +12,8 @@
 
 #include "tools/LoopbackHttpServer.h"
 
+#include "tools/WindowTest.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -129,14 +131,6 @@ QList<int> Ticks(const QList<TLoopbackRequest> &requests, QList<TClock::time_poi
         }
     }
     return ticks;
-}
-
-// An address on loopback where nothing listens.
-QByteArray ClosedPortUrl(const QByteArray &path)
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + path;
 }
 
 // What the live page shows, as the measurement holds it.
@@ -265,7 +259,7 @@ class TestBrowser : public QObject
     {
         FSite = std::make_unique<TLoopbackHttpServer>(&SpeedSite);
         qputenv("QUILLMAR_SPEEDTEST_URL", FSite->Url("/pt/"));
-        qputenv("QUILLMAR_CONNECTIVITY_URL", ClosedPortUrl("/generate_204"));
+        PointConnectivityOffline();
     }
 
     // What the program's entry does, in the test's own process.
@@ -474,7 +468,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, page);
         GoOnline(page == "refused" ? QByteArray("/pt/") : page);
         if (page == "refused")
-            qputenv("QUILLMAR_SPEEDTEST_URL", ClosedPortUrl("/pt/"));
+            qputenv("QUILLMAR_SPEEDTEST_URL", "http://127.0.0.1:" + QByteArray::number(ClosedLoopbackPort()) + "/pt/");
         StartProgram();
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
         const qint64 handedOver = FSinceStart.elapsed();

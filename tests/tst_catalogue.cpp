@@ -22,7 +22,7 @@ class TstCatalogue : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void actionOrdinals();
+    void actionKinds();
     void commandTables_data();
     void commandTables();
     void defaultTableFollowsTargetHost();
@@ -43,20 +43,10 @@ private Q_SLOTS:
     void identityOfThisMachine();
 };
 
-void TstCatalogue::actionOrdinals()
+void TstCatalogue::actionKinds()
 {
-    // The ordinals are part of the action's identity; the first, the last
-    // and the ones around the link-quality member pin the whole order.
-    QCOMPARE(int(ntComputerInfo), 0);
-    QCOMPARE(int(ntTraceRoute), 3);
-    QCOMPARE(int(ntLinkQualityTest), 4);
-    QCOMPARE(int(ntChangeIP), 5);
-    QCOMPARE(int(ntClearDNS), 7);
-    QCOMPARE(int(ntTestWMIRepo), 8);
-    QCOMPARE(int(ntResetNetbios), 10);
-    QCOMPARE(int(ntValidateRestoreSystemFiles), 13);
-    QCOMPARE(NetworkTypeCount, 14);
-
+    // The ordinals themselves are pinned beside the enum; here, which kind
+    // each action is.
     int direct = 0;
     int elevated = 0;
     for (int i = 0; i < NetworkTypeCount; ++i) {
@@ -172,121 +162,30 @@ void TstCatalogue::commandTableSeam()
 
 void TstCatalogue::scripts_data()
 {
+    // Each script as the overlay shows it, one file per action in
+    // fixtures/scripts, one line per script line.
     QTest::addColumn<TNetworkType>("action");
-    QTest::addColumn<QStringList>("lines");
-    QTest::newRow("ntTestWMIRepo") << ntTestWMIRepo << QStringList{
-        QStringLiteral("winmgmt/verifyrepository"),
-        QStringLiteral("echo."),
-        QStringLiteral("echo    Se estiver consistente não é necessario executar a reparacao"),
-        QStringLiteral("echo.")
+    const QList<QPair<TNetworkType, const char *>> scripts{
+        {ntTestWMIRepo, "ntTestWMIRepo"},
+        {ntRepairWMIRepo, "ntRepairWMIRepo"},
+        {ntResetNetbios, "ntResetNetbios"},
+        {ntResetNetworkComponents, "ntResetNetworkComponents"},
+        {ntRestoreWindowsUpdate, "ntRestoreWindowsUpdate"},
+        {ntValidateRestoreSystemFiles, "ntValidateRestoreSystemFiles"},
     };
-    QTest::newRow("ntRepairWMIRepo") << ntRepairWMIRepo << QStringList{
-        QStringLiteral("sc config winmgmt start= disabled"),
-        QStringLiteral("net stop winmgmt"),
-        QStringLiteral(R"(Winmgmt /salvagerepository %windir%\System32\wbem)"),
-        QStringLiteral(R"(Winmgmt /resetrepository %windir%\System32\wbem)"),
-        QStringLiteral("sc config winmgmt start= auto")
-    };
-    QTest::newRow("ntResetNetbios") << ntResetNetbios << QStringList{
-        QStringLiteral("nbtstat -RR"),
-        QStringLiteral("ipconfig /renew"),
-        QStringLiteral("netsh winsock reset")
-    };
-    QTest::newRow("ntResetNetworkComponents") << ntResetNetworkComponents << QStringList{
-        QStringLiteral("ipconfig /release"),
-        QStringLiteral("ipconfig /renew"),
-        QStringLiteral("arp -d *"),
-        QStringLiteral("nbtstat -R"),
-        QStringLiteral("ipconfig /flushdns"),
-        QStringLiteral("ipconfig /registerdns"),
-        QStringLiteral("netsh interface ip delete arpcache"),
-        QStringLiteral("netsh advfirewall reset"),
-        QStringLiteral("netsh branchcache reset"),
-        QStringLiteral(R"(netsh int ip reset c:\resetlog.txt)"),
-        QStringLiteral("netsh int ipv4 reset"),
-        QStringLiteral("netsh int ipv6 reset"),
-        QStringLiteral("netsh winsock reset catalog"),
-        QStringLiteral("netsh winsock reset all"),
-        QStringLiteral("netsh int ip reset all"),
-        QStringLiteral("netsh int ip reset"),
-        QStringLiteral("echo."),
-        QStringLiteral("echo              Requer reinicialização para validação"),
-        QStringLiteral("echo.")
-    };
-    QTest::newRow("ntRestoreWindowsUpdate") << ntRestoreWindowsUpdate << QStringList{
-        QStringLiteral("net stop bits"),
-        QStringLiteral("net stop wuauserv"),
-        QStringLiteral("net stop Cryptsvc"),
-        QStringLiteral("net stop msiserver"),
-        QStringLiteral(R"(ren %windir%\SoftwareDistribution sd.old)"),
-        QStringLiteral(R"(ren %windir%\system32\catroot2 catroot2.old)"),
-        QStringLiteral(R"(regsvr32 c:\windows\system32\actxprxy.dll /s)"),
-        QStringLiteral(R"(regsvr32 c:\windows\system32\jscript.dll /s)"),
-        QStringLiteral(R"(regsvr32 c:\windows\system32\mshtml.dll /s)"),
-        QStringLiteral(R"(regsvr32 c:\windows\system32\msjava.dll /s)"),
-        QStringLiteral(R"(regsvr32 c:\windows\system32\msxml.dll /s)"),
-        QStringLiteral(R"(regsvr32 c:\windows\system32\shdocvw.dll /s)"),
-        QStringLiteral(R"(regsvr32 c:\windows\system32\vbscript.dll /s)"),
-        QStringLiteral("regsvr32 cryptdlg.dll /s"),
-        QStringLiteral("regsvr32 dssenh.dll /s"),
-        QStringLiteral("regsvr32 gpkcsp.dll /s"),
-        QStringLiteral("regsvr32 Initpki.dll /s"),
-        QStringLiteral("regsvr32 jscript.dll /s"),
-        QStringLiteral("regsvr32 Mshtml.dll /s"),
-        QStringLiteral("regsvr32 Msjava.dll /s"),
-        QStringLiteral("regsvr32 Mssip32.dll /s"),
-        QStringLiteral("regsvr32 msxml.dll /s"),
-        QStringLiteral("regsvr32 msxml2.dll /s"),
-        QStringLiteral("regsvr32 msxml3.dll /s"),
-        QStringLiteral("REGSVR32 MUCLTUI.DLL /s"),
-        QStringLiteral("REGSVR32 MUWEB.DLL /s"),
-        QStringLiteral("regsvr32 Oleaut32.dll /s"),
-        QStringLiteral("REGSVR32 QMGR.DLL /s"),
-        QStringLiteral("REGSVR32 QMGRPRXY.DLL /s"),
-        QStringLiteral("regsvr32 rsaenh.dll /s"),
-        QStringLiteral("regsvr32 sccbase.dll /s"),
-        QStringLiteral("regsvr32 Shdocvw.dll /s"),
-        QStringLiteral("regsvr32 shell32.dll /s"),
-        QStringLiteral("regsvr32 slbcsp.dll /s"),
-        QStringLiteral("regsvr32 Softpub.dll /s"),
-        QStringLiteral("regsvr32 softpub.dll /s"),
-        QStringLiteral("regsvr32 Urlmon.dll /s"),
-        QStringLiteral("regsvr32 wintrust.dll /s "),
-        QStringLiteral("regsvr32 wuapi.dll /s"),
-        QStringLiteral("regsvr32 wuapi.dll /s"),
-        QStringLiteral("regsvr32 wuaueng.dll /s"),
-        QStringLiteral("regsvr32 wuaueng1.dll /s"),
-        QStringLiteral("regsvr32 wuaueng1.dll /s"),
-        QStringLiteral("regsvr32 wuaueng1.dll /s"),
-        QStringLiteral("regsvr32 wucltui.dll /s"),
-        QStringLiteral("regsvr32 wucltui.dll /s"),
-        QStringLiteral("REGSVR32 WUCLTUX.DLL /s"),
-        QStringLiteral("regsvr32 wups.dll /s"),
-        QStringLiteral("regsvr32 wups.dll /s "),
-        QStringLiteral("regsvr32 wups2.dll /s "),
-        QStringLiteral("regsvr32 wuweb.dll /s"),
-        QStringLiteral("regsvr32 wuweb.dll /s"),
-        QStringLiteral("REGSVR32 WUWEBV.DLL /S"),
-        QStringLiteral("regsvr32 Actxprxy.dll /s"),
-        QStringLiteral("regsvr32 atl.dll /s"),
-        QStringLiteral("regsvr32 Browseui.dll /s"),
-        QStringLiteral("net start bits"),
-        QStringLiteral("net start msiserver"),
-        QStringLiteral("net start wuauserv"),
-        QStringLiteral("net start Cryptsvc")
-    };
-    QTest::newRow("ntValidateRestoreSystemFiles") << ntValidateRestoreSystemFiles << QStringList{
-        QStringLiteral("sfc /scannow"),
-        QStringLiteral("echo."),
-        QStringLiteral("echo              Requer reinicialização para validação"),
-        QStringLiteral("echo.")
-    };
+    for (const auto &[action, name] : scripts)
+        QTest::newRow(name) << action;
 }
 
 void TstCatalogue::scripts()
 {
     QFETCH(TNetworkType, action);
-    QFETCH(QStringList, lines);
+    QFile file(QStringLiteral(QUILLMAR_TEST_FIXTURES_DIR "/scripts/") + QString::fromLatin1(QTest::currentDataTag()) +
+               QStringLiteral(".txt"));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.endsWith(QLatin1Char('\n')));
+    const QStringList lines = text.chopped(1).split(QLatin1Char('\n'));
     const QStringList actual = TNetwork_Settings::ElevatedScript(action);
     for (qsizetype i = 0; i < qMin(actual.size(), lines.size()); ++i)
         QVERIFY2(actual[i] == lines[i], qPrintable(QStringLiteral("line %1: [%2] != [%3]").arg(i + 1).arg(actual[i], lines[i])));

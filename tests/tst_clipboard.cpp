@@ -10,6 +10,8 @@
 
 #include "tools/LoopbackHttpServer.h"
 
+#include "tools/WindowTest.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
@@ -91,8 +93,7 @@ private Q_SLOTS:
     void init()
     {
         FErrors.clear();
-        FApp = std::make_unique<TApplication>();
-        FApp->SetErrorBoxHandler([this](const QString &t) { FErrors << t; });
+        FApp = RecordingApplication(&FErrors);
         FApp->CreateForm(FormMain);
         FApp->CreateForm(FormWidgets);
         FApp->CreateForms();

@@ -9,6 +9,8 @@
 
 #include "tools/LoopbackHttpServer.h"
 
+#include "tools/WindowTest.h"
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
@@ -81,7 +83,7 @@ class TestMessages : public QObject
     QQuickWindow *Window() const { return FormMain->Window(); }
     QQuickItem *Content() const { return Window()->contentItem(); }
     QQuickItem *Dock() const { return Item("BottomDock"); }
-    QQuickItem *Item(const char *name) const { return Window()->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+    QQuickItem *Item(const char *name) const { return FindItem(FormMain, name); }
 
     void Track(const std::shared_ptr<TTracked> &tracked)
     {
@@ -277,6 +279,9 @@ private Q_SLOTS:
         QCOMPARE(bar->height(), 47.0);
         QCOMPARE(bar->property("color").value<QColor>(), QColor(0x1C, 0xD1, 0x8D));
         QCOMPARE(bar->property("radius").toReal(), 10.0);
+        auto *shadow = bar->findChild<QQuickItem *>("iShadow");
+        QVERIFY(shadow);
+        QCOMPARE(shadow->property("cornerRadius").toReal(), 10.0);
         auto *label = bar->findChild<QQuickItem *>("MensagemToast");
         QVERIFY(label);
         QCOMPARE(label->property("text").toString(), QStringLiteral("Copiado com sucesso!!"));

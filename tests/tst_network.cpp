@@ -16,6 +16,8 @@
 #include "views/Main.View.h"
 #include "views/Widgets.View.h"
 
+#include "tools/WindowTest.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -73,16 +75,6 @@ TCommandTable MarkerTable()
     return table;
 }
 
-void SetOffline()
-{
-    // Nothing listens on this port, so the start-up check fails at once.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    qputenv("QUILLMAR_CONNECTIVITY_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port) + "/generate_204");
-}
-
 // The program in this process: the main window and the overlay host.
 void CreateProgram(TApplication &app)
 {
@@ -121,29 +113,7 @@ class TstNetwork : public QObject
     QStringList errors;
     QStringList messages;
 
-    static QQuickItem *FindVisual(QQuickItem *root, const QString &name)
-    {
-        if (!root)
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        const auto children = root->childItems();
-        for (QQuickItem *child : children)
-            if (QQuickItem *found = FindVisual(child, name))
-                return found;
-        return nullptr;
-    }
-
-    QQuickItem *Item(TForm *form, const QString &name)
-    {
-        auto *item = form->Window()->findChild<QQuickItem *>(name);
-        // Repeater delegates are reached through the visual tree only.
-        if (!item)
-            item = FindVisual(form->Window()->contentItem(), name);
-        if (!item)
-            qWarning("no item %s", qPrintable(name));
-        return item;
-    }
+    QQuickItem *Item(TForm *form, const QString &name) { return FindItem(form, name); }
     QQuickItem *MainItem(const QString &name) { return Item(FormMain, name); }
     // Overlay items live in the host's window object tree wherever they are shown.
     QQuickItem *OverlayItem(const QString &name) { return Item(FormWidgets, name); }
@@ -277,11 +247,9 @@ private Q_SLOTS:
 
 void TstNetwork::initTestCase()
 {
-    SetOffline();
+    PointConnectivityOffline();
     TFormMain::SetSlideDuration(40);
-    app = std::make_unique<TApplication>();
-    app->SetErrorBoxHandler([this](const QString &t) { errors << t; });
-    app->SetMessageBoxHandler([this](const QString &t) { messages << t; });
+    app = RecordingApplication(&errors, &messages);
     CreateProgram(*app);
     QVERIFY(QTest::qWaitForWindowExposed(FormMain->Window()));
 }

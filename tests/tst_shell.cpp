@@ -5,9 +5,12 @@
 #include "views/Splash.view.h"
 #include "platform/Application.h"
 #include "platform/ShellOpen.h"
+#include "platform/SoftShadow.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
 #include "views/Widgets.View.h"
+
+#include "tools/WindowTest.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -39,9 +42,7 @@ class TestShell : public QObject
 
     void StartProgram()
     {
-        app = std::make_unique<TApplication>();
-        app->SetErrorBoxHandler([this](const QString &t) { errors << t; });
-        app->SetMessageBoxHandler([this](const QString &t) { messages << t; });
+        app = RecordingApplication(&errors, &messages);
         RegisterForms(*app);
         app->CreateForms();
         app->MainForm()->Show();
@@ -54,23 +55,13 @@ class TestShell : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(FormMain->Window()));
     }
 
-    QQuickItem *Item(TForm *form, const char *name)
-    {
-        auto *item = form->Window()->findChild<QQuickItem *>(QString::fromLatin1(name));
-        if (!item)
-            qWarning("no item %s", name);
-        return item;
-    }
+    QQuickItem *Item(TForm *form, const char *name) { return FindItem(form, name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         // Offline: nothing listens on this port, so the start-up needs no page.
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        qputenv("QUILLMAR_CONNECTIVITY_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port) + "/generate_204");
+        PointConnectivityOffline();
         TFormMain::SetSlideDuration(60);
     }
 
@@ -101,8 +92,7 @@ private Q_SLOTS:
         QFETCH(QString, qml);
         QFETCH(bool, first);
         g_brokenQml = qml;
-        app = std::make_unique<TApplication>();
-        app->SetErrorBoxHandler([this](const QString &t) { errors << t; });
+        app = RecordingApplication(&errors);
         if (first) {
             app->CreateForm(BrokenForm);
             app->CreateForm(FormMain);
@@ -255,15 +245,46 @@ private Q_SLOTS:
         QVERIFY(inked > 20);
     }
 
-    void maximiseAndRestore()
+    // The maximise command toggles the window's state, the controller's
+    // property and the command's accessible name follow it, and the restore
+    // gives the window back its geometry. The maximised size is the window
+    // manager's business and a bare X server has none, so it is not asserted
+    // here; the screenshot run shows the maximised layout.
+    void maximiseCommandTogglesTheState()
     {
         HandOver();
         const QRect normal = FormMain->Window()->geometry();
+        QSignalSpy changed(FormMain, &TFormMain::maximizedChanged);
+        QQuickItem *command = Item(FormMain, "SkSvgFormResize");
+        QVERIFY(command);
+        QCOMPARE(command->property("accessibleName").toString(), QStringLiteral("Maximizar"));
         FormMain->SkSvgFormResizeClick();
         QTRY_VERIFY(FormMain->Maximized());
+        QVERIFY(FormMain->Window()->windowStates() & Qt::WindowMaximized);
+        QCOMPARE(command->property("accessibleName").toString(), QStringLiteral("Restaurar"));
+        QVERIFY(!changed.isEmpty());
         FormMain->SkSvgFormResizeClick();
         QTRY_VERIFY(!FormMain->Maximized());
+        QVERIFY(!(FormMain->Window()->windowStates() & Qt::WindowMaximized));
+        QCOMPARE(command->property("accessibleName").toString(), QStringLiteral("Maximizar"));
         QTRY_COMPARE(FormMain->Window()->geometry(), normal);
+    }
+
+    // Every shadow of a rounded shape has the shape's corners.
+    void shadowsHaveTheirShapesCorners()
+    {
+        HandOver();
+        int rounded = 0;
+        for (TForm *form : {static_cast<TForm *>(FormMain), static_cast<TForm *>(FormWidgets)}) {
+            for (SoftShadow *shadow : form->Window()->findChildren<SoftShadow *>()) {
+                const qreal radius = shadow->source() ? shadow->source()->property("radius").toReal() : 0;
+                if (radius > 0) {
+                    ++rounded;
+                    QCOMPARE(shadow->cornerRadius(), radius);
+                }
+            }
+        }
+        QVERIFY(rounded > 0);
     }
 
     void sideMenuPages_data()

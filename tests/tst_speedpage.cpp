@@ -18,6 +18,8 @@
 #include "tools/LoopbackHttpServer.h"
 #include "tools/LottieCoverage.h"
 
+#include "tools/WindowTest.h"
+
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -71,13 +73,7 @@ class TestSpeedPage : public QObject
     QTimer FPhaseWatch;
 
     QQuickWindow *Window() const { return FormMain->Window(); }
-    QQuickItem *Item(const char *name) const
-    {
-        auto *item = Window()->findChild<QQuickItem *>(QString::fromLatin1(name));
-        if (!item)
-            qWarning("no item %s", name);
-        return item;
-    }
+    QQuickItem *Item(const char *name) const { return FindItem(FormMain, name); }
     LottieItem *Lottie(const char *name) const { return qobject_cast<LottieItem *>(Item(name)); }
 
     void PointConnectivity(bool online)
@@ -92,8 +88,7 @@ class TestSpeedPage : public QObject
     void ShowMain(bool online)
     {
         PointConnectivity(online);
-        FApp = std::make_unique<TApplication>();
-        FApp->SetErrorBoxHandler([this](const QString &t) { FErrors << t; });
+        FApp = RecordingApplication(&FErrors);
         FApp->CreateForm(FormMain);
         FApp->CreateForms();
         FormMain->Show();
@@ -657,10 +652,10 @@ private Q_SLOTS:
         Press();
         QVERIFY(start->progress() < 0.2);
         QVERIFY(start->isRunning());
-        QTRY_COMPARE_WITH_TIMEOUT(TSpeedTest::FTypeData, QStringLiteral("Download"), 6000);
-        // The replay began once, a whole start animation after the second press.
+        // The replay began once, a whole start animation after the second
+        // press (as the phase watch saw it, at its next turn).
+        QTRY_VERIFY_WITH_TIMEOUT(First("phase", "Download"), 6000);
         const TEvent *began = First("phase", "Download");
-        QVERIFY(began);
         QVERIFY2(began->At - secondPress >= 2900, qPrintable(QString::number(began->At - secondPress)));
         QTRY_VERIFY_WITH_TIMEOUT(TSpeedTest::FTypeData == QLatin1String("Upload") && Idle(), 10000);
         QCOMPARE(Events("phase").size(), 2);

@@ -76,6 +76,7 @@ Window {
 
         Shadow {
             source: rectCountainerAviso
+            cornerRadius: rectCountainerAviso.radius
             style: Style.overlayCardShadow
         }
 

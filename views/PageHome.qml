@@ -38,6 +38,7 @@ Item {
             }
             Shadow {
                 source: faceShape
+                cornerRadius: faceShape.radius
                 style: Style.saibaMaisShadow
             }
 

@@ -33,10 +33,12 @@ Item {
         // The row's own shadow, then the card's.
         Shadow {
             source: cardShape
+            cornerRadius: cardShape.radius
             style: Style.speedCardRowShadow
         }
         Shadow {
             source: cardShape
+            cornerRadius: cardShape.radius
             style: Style.speedCardShadow
         }
         Rectangle {

@@ -39,6 +39,7 @@ Item {
             objectName: "iShadow"
             z: -1
             source: fundoToast
+            cornerRadius: fundoToast.radius
             style: Style.toastShadow
         }
 
