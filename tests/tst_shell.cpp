@@ -378,8 +378,22 @@ private Q_SLOTS:
             bothShown = bothShown && out->isVisible() && in->isVisible();
             samples.append({out->x(), in->x()});
         };
-        QTimer::singleShot(400, FormMain, sample);
-        QTimer::singleShot(700, FormMain, sample);
+        // Sampled once the slide has visibly started, and again a little
+        // later, so a slow machine only shifts when the samples are taken.
+        QTimer poll;
+        QElapsedTimer sinceStart;
+        QObject::connect(&poll, &QTimer::timeout, FormMain, [&] {
+            if (!sinceStart.isValid()) {
+                if (in->isVisible() && in->x() != 0 && std::abs(in->x()) < width - 1) {
+                    sinceStart.start();
+                    sample();
+                }
+            } else if (samples.size() == 1 && sinceStart.elapsed() >= 200) {
+                sample();
+                poll.stop();
+            }
+        });
+        poll.start(10);
         QVERIFY(QMetaObject::invokeMethod(Item(FormMain, button.toLatin1().constData()), "clicked"));
         QTRY_VERIFY(!FormMain->Sliding());
         QCOMPARE(samples.size(), 2);
