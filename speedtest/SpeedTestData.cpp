@@ -6,21 +6,40 @@ namespace {
 
 const QString Unknown = QStringLiteral("Unknown");
 
-// Group 1 of the leftmost match, or nothing. The patterns are built on every
-// call on purpose: the extraction runs once per run and keeps no state.
-bool Capture(const QString &text, const QString &pattern, QString *value)
+// PCRE matches nothing in a subject that is not valid UTF-16, so one unpaired
+// surrogate anywhere in the page would hide every figure. The patterns run on
+// a copy where each unpaired surrogate is U+FFFD, one code unit for one, so
+// the offsets of a match are the page's own.
+QString Matchable(const QString &text)
 {
-    const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
+    if (QStringView(text).isValidUtf16())
+        return text;
+    QString copy = text;
+    for (qsizetype i = 0; i < copy.size(); ++i) {
+        if (copy[i].isHighSurrogate() && i + 1 < copy.size() && copy[i + 1].isLowSurrogate())
+            ++i;
+        else if (copy[i].isSurrogate())
+            copy[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return copy;
+}
+
+// Group 1 of the leftmost match in `subject` (the matchable copy of `text`),
+// taken from `text`, or nothing. The patterns are built on every call on
+// purpose: the extraction runs once per run and keeps no state.
+bool Capture(const QString &text, const QString &subject, const QString &pattern, QString *value)
+{
+    const QRegularExpressionMatch match = QRegularExpression(pattern).match(subject);
     if (!match.hasMatch())
         return false;
-    *value = match.captured(1);
+    *value = text.mid(match.capturedStart(1), match.capturedLength(1));
     return true;
 }
 
-QString CaptureOrUnknown(const QString &text, const QString &pattern)
+QString CaptureOrUnknown(const QString &text, const QString &subject, const QString &pattern)
 {
     QString value;
-    return Capture(text, pattern, &value) && !value.isEmpty() ? value : Unknown;
+    return Capture(text, subject, pattern, &value) && !value.isEmpty() ? value : Unknown;
 }
 
 // D / 40 rounded to the nearest whole number, halves to the even neighbour;
@@ -39,18 +58,20 @@ qint64 FortiethRoundedHalfEven(qint32 d)
 
 TSpeedTestData ExtractSpeedTestDataFrom(const QString &AHTMLContent)
 {
+    const QString &page = AHTMLContent;
+    const QString subject = Matchable(page);
     TSpeedTestData data;
-    data.UploadValue = CaptureOrUnknown(AHTMLContent, QStringLiteral(R"(id="upload-value">(\d+)<)"));
-    data.DownloadValue = CaptureOrUnknown(AHTMLContent, QStringLiteral(R"(id="speed-value">(\d+)<)"));
-    data.Latency = CaptureOrUnknown(AHTMLContent, QStringLiteral(R"(id="bufferbloat-value">(\d+)<)"));
+    data.UploadValue = CaptureOrUnknown(page, subject, QStringLiteral(R"(id="upload-value">(\d+)<)"));
+    data.DownloadValue = CaptureOrUnknown(page, subject, QStringLiteral(R"(id="speed-value">(\d+)<)"));
+    data.Latency = CaptureOrUnknown(page, subject, QStringLiteral(R"(id="bufferbloat-value">(\d+)<)"));
 
     // The provider alone may be empty: the page leaves it blank when unknown.
     QString provider;
-    data.Provider = Capture(AHTMLContent, QStringLiteral(R"(id="user-isp">([^<]*)<)"), &provider) ? provider : Unknown;
+    data.Provider = Capture(page, subject, QStringLiteral(R"(id="user-isp">([^<]*)<)"), &provider) ? provider : Unknown;
 
-    data.UserIP = CaptureOrUnknown(AHTMLContent, QStringLiteral(R"(id="user-ip">([^<]+)<)"));
-    data.UserLocation = CaptureOrUnknown(AHTMLContent, QStringLiteral(R"(id="user-location">([^<]+)<)"));
-    data.ServerLocations = CaptureOrUnknown(AHTMLContent, QStringLiteral(R"(id="server-locations">([^<]+)<)"));
+    data.UserIP = CaptureOrUnknown(page, subject, QStringLiteral(R"(id="user-ip">([^<]+)<)"));
+    data.UserLocation = CaptureOrUnknown(page, subject, QStringLiteral(R"(id="user-location">([^<]+)<)"));
+    data.ServerLocations = CaptureOrUnknown(page, subject, QStringLiteral(R"(id="server-locations">([^<]+)<)"));
 
     // The page shows an upload of 0 until it has measured upload; report a
     // fortieth of the download instead.
