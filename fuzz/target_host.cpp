@@ -3,8 +3,8 @@
 // hyphens, neither starting nor ending with a hyphen. Whatever the setting
 // holds, the host that reaches the command lines passes the reference.
 #include "FuzzCheck.h"
-#include "app/BuildSettings.h"
-#include "app/Settings.h"
+#include "config/BuildSettings.h"
+#include "config/Settings.h"
 
 #include <cstddef>
 #include <cstdint>
