@@ -205,7 +205,9 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
     // A system close goes through the same path as Close(): the close query,
     // then the end of the program for the main form or a hide for the others.
-    if (watched == FWindow && event->type() == QEvent::Close) {
+    // The type is checked first: while the window is being destroyed it is no
+    // longer a QQuickWindow, and reading FWindow then would be a bad downcast.
+    if (event->type() == QEvent::Close && watched == FWindow) {
         event->ignore();
         TApplication::Guard([this] { Close(); });
         return true;

@@ -199,6 +199,17 @@ private slots:
             << Record(U, U, U, U, U, "\n  Recife,\r\n BR\n", U);
         QTest::newRow("value without a closing tag")
             << QStringLiteral("<span id=\"user-ip\">203.0.113.7") << Record(U, U, U, U, U, U, U);
+        // A page's script can leave an unpaired surrogate in its text.
+        QTest::newRow("unpaired surrogate elsewhere in the page")
+            << QString(QChar(0xD800)) + Page("38", "412", "9")
+            << Record("38", "412", "9", "Acme Telecom", "203.0.113.7", Location, Servers);
+        QTest::newRow("unpaired surrogate inside a value is kept")
+            << Page("5", "50", "7", QStringLiteral("Acme ") + QChar(0xDC00) + QStringLiteral(" Telecom"))
+            << Record("5", "50", "7", QStringLiteral("Acme ") + QChar(0xDC00) + QStringLiteral(" Telecom"),
+                      "203.0.113.7", Location, Servers);
+        QTest::newRow("unpaired surrogate is not a digit")
+            << Page("5", QStringLiteral("1") + QChar(0xD800) + QStringLiteral("0"))
+            << Record("5", U, "12", "Acme Telecom", "203.0.113.7", Location, Servers);
     }
 
     void extraction()

@@ -38,7 +38,7 @@ struct TCollector
     {
         runner->SetOnProcessOutput([this, runner](QObject *sender, const QString &output) {
             lines << output;
-            if (QThread::currentThread() != qApp->thread())
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
                 offUiThread = true;
             if (!runner->IsRunning())
                 notRunningAtDelivery = true;

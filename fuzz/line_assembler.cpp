@@ -1,0 +1,131 @@
+// The byte-to-line assembler, fed the same bytes in different splits, in
+// UTF-8 mode and in byte mode (Latin-1 decoder, one column per byte).
+// Invariants:
+//  - the lines are the same however the bytes are split (whole, random
+//    pieces including empty ones, one byte at a time), both those delivered
+//    while feeding and those delivered by Finish();
+//  - no line is empty or holds CR or LF; every UTF-8 mode line is valid UTF-16;
+//  - for plain text (printable ASCII and line feeds) the lines are the input's
+//    lines, empty ones left out.
+#include "FuzzCheck.h"
+#include "platform/LineAssembler.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+
+namespace {
+
+struct TResult
+{
+    QStringList fed;
+    QStringList finished;
+    bool operator==(const TResult &) const = default;
+};
+
+QString Describe(const char *what, const TResult &a, const TResult &b)
+{
+    return QStringLiteral("%1\n  fed      %2\n  vs       %3\n  finished %4\n  vs       %5")
+        .arg(QLatin1String(what), Fuzz::Show(a.fed), Fuzz::Show(b.fed), Fuzz::Show(a.finished),
+             Fuzz::Show(b.finished));
+}
+
+TLineAssembler MakeAssembler(bool byteMode)
+{
+    if (byteMode)
+        return TLineAssembler([](QByteArrayView bytes) { return QString::fromLatin1(bytes); });
+    return TLineAssembler();
+}
+
+quint32 Fnv1a(QByteArrayView input)
+{
+    quint32 hash = 2166136261u;
+    for (const char c : input)
+        hash = (hash ^ quint8(c)) * 16777619u;
+    return hash;
+}
+
+// Piece lengths 0..8 drawn from a generator seeded by the input itself, so a
+// reproducer replays the same split.
+TResult Assemble(bool byteMode, QByteArrayView input, int split)
+{
+    TLineAssembler assembler = MakeAssembler(byteMode);
+    TResult result;
+    if (split == 0) {
+        assembler.Feed(input, result.fed);
+    } else if (split == 1) {
+        for (qsizetype i = 0; i < input.size(); ++i)
+            assembler.Feed(input.sliced(i, 1), result.fed);
+    } else {
+        std::minstd_rand random(Fnv1a(input));
+        qsizetype at = 0;
+        while (at < input.size()) {
+            const qsizetype length = qMin<qsizetype>(qsizetype(random() % 9), input.size() - at);
+            assembler.Feed(input.sliced(at, length), result.fed);
+            at += length;
+        }
+    }
+    assembler.Finish(result.finished);
+    return result;
+}
+
+bool IsPlainText(QByteArrayView input)
+{
+    for (const char c : input) {
+        if (c != '\n' && (c < 0x20 || c > 0x7E))
+            return false;
+    }
+    return true;
+}
+
+// What plain text must give: its non-empty lines; a last line without a line
+// feed comes at Finish().
+TResult PlainTextLines(QByteArrayView input)
+{
+    TResult expected;
+    const QList<QByteArray> parts = input.toByteArray().split('\n');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts[i].isEmpty())
+            continue;
+        (i + 1 < parts.size() ? expected.fed : expected.finished) << QString::fromLatin1(parts[i]);
+    }
+    return expected;
+}
+
+void CheckLines(const TResult &result, bool byteMode)
+{
+    for (const QStringList *lines : {&result.fed, &result.finished}) {
+        for (const QString &line : *lines) {
+            FUZZ_REQUIRE(!line.isEmpty(), Fuzz::Show(*lines));
+            FUZZ_REQUIRE(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')), Fuzz::Show(line));
+            FUZZ_REQUIRE(byteMode || QStringView(line).isValidUtf16(), Fuzz::Show(line));
+        }
+    }
+    FUZZ_REQUIRE(result.finished.size() <= 1, Fuzz::Show(result.finished));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    Fuzz::SilenceQtMessages();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArrayView input(reinterpret_cast<const char *>(data), qsizetype(size));
+    const bool plain = IsPlainText(input);
+    const TResult plainLines = plain ? PlainTextLines(input) : TResult();
+    for (const bool byteMode : {false, true}) {
+        const TResult whole = Assemble(byteMode, input, 0);
+        CheckLines(whole, byteMode);
+        const TResult single = Assemble(byteMode, input, 1);
+        FUZZ_REQUIRE(single == whole, Describe("one byte at a time vs whole", single, whole));
+        const TResult pieces = Assemble(byteMode, input, 2);
+        FUZZ_REQUIRE(pieces == whole, Describe("random pieces vs whole", pieces, whole));
+        if (plain)
+            FUZZ_REQUIRE(whole == plainLines, Describe("plain text vs its lines", whole, plainLines));
+    }
+    return 0;
+}
