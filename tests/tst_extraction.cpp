@@ -203,9 +203,11 @@ private slots:
         QTest::newRow("unpaired surrogate elsewhere in the page")
             << QString(QChar(0xD800)) + Page("38", "412", "9")
             << Record("38", "412", "9", "Acme Telecom", "203.0.113.7", Location, Servers);
-        QTest::newRow("unpaired surrogate inside a value is kept")
+        // The value is still taken; the stray half of a character is shown
+        // as the replacement character, never as malformed text.
+        QTest::newRow("unpaired surrogate inside a value is replaced")
             << Page("5", "50", "7", QStringLiteral("Acme ") + QChar(0xDC00) + QStringLiteral(" Telecom"))
-            << Record("5", "50", "7", QStringLiteral("Acme ") + QChar(0xDC00) + QStringLiteral(" Telecom"),
+            << Record("5", "50", "7", QStringLiteral("Acme ") + QChar(QChar::ReplacementCharacter) + QStringLiteral(" Telecom"),
                       "203.0.113.7", Location, Servers);
         QTest::newRow("unpaired surrogate is not a digit")
             << Page("5", QStringLiteral("1") + QChar(0xD800) + QStringLiteral("0"))

@@ -43,12 +43,10 @@ FocusScope {
         }
     }
 
-    SoftShadow {
+    Shadow {
         source: card
-        horizontalOffset: Style.overlayCardShadow.horizontalOffset
-        verticalOffset: Style.overlayCardShadow.verticalOffset
-        radius: Style.overlayCardShadow.blur
-        color: Style.overlayCardShadow.effectiveColor
+        cornerRadius: card.radius
+        style: Style.overlayCardShadow
     }
 
     Rectangle {
