@@ -4,6 +4,7 @@
 // and the run aborts, so libFuzzer keeps the input as a reproducer.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -40,6 +41,28 @@ inline QString Show(const QStringList &lines)
     for (const QString &line : lines)
         shown << Show(line);
     return QStringLiteral("[%1]").arg(shown.join(QStringLiteral(", ")));
+}
+
+// The input as UTF-8 text, except that encoded surrogates (ED A0..BF xx)
+// become lone UTF-16 surrogates, which a page's script can put into its
+// document and UTF-8 cannot carry.
+inline QString DecodeWithLoneSurrogates(QByteArrayView input)
+{
+    QString text;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i + 2 < input.size(); ++i) {
+        const auto b0 = quint8(input[i]);
+        const auto b1 = quint8(input[i + 1]);
+        const auto b2 = quint8(input[i + 2]);
+        if (b0 == 0xED && b1 >= 0xA0 && b1 <= 0xBF && b2 >= 0x80 && b2 <= 0xBF) {
+            text += QString::fromUtf8(input.sliced(from, i - from));
+            text += QChar(char16_t(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F)));
+            i += 2;
+            from = i + 1;
+        }
+    }
+    text += QString::fromUtf8(input.sliced(from));
+    return text;
 }
 
 // Qt's warnings would flood the fuzzer's output at every execution; the

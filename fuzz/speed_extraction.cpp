@@ -1,11 +1,14 @@
 // The speed-result extraction against a plain reference: the same seven
 // fields found by a direct scan instead of the regular expressions, and the
 // upload estimate computed in floating point (D x 0.025, rounded half to
-// even) instead of in integers. Any difference is a finding.
+// even) instead of in integers; the text fields have their character
+// references decoded (the decoder has a target of its own) and each lone
+// surrogate replaced by U+FFFD. Any difference is a finding.
 //
 // The input is UTF-8; encoded surrogates (ED A0..BF xx) become lone UTF-16
 // surrogates, which a page's script can put into its document.
 #include "FuzzCheck.h"
+#include "speedtest/HtmlEntities.h"
 #include "speedtest/SpeedTestData.h"
 
 #include <charconv>
@@ -15,25 +18,6 @@
 #include <optional>
 
 namespace {
-
-QString Decode(QByteArrayView input)
-{
-    QString text;
-    qsizetype from = 0;
-    for (qsizetype i = 0; i + 2 < input.size(); ++i) {
-        const auto b0 = quint8(input[i]);
-        const auto b1 = quint8(input[i + 1]);
-        const auto b2 = quint8(input[i + 2]);
-        if (b0 == 0xED && b1 >= 0xA0 && b1 <= 0xBF && b2 >= 0x80 && b2 <= 0xBF) {
-            text += QString::fromUtf8(input.sliced(from, i - from));
-            text += QChar(char16_t(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F)));
-            i += 2;
-            from = i + 1;
-        }
-    }
-    text += QString::fromUtf8(input.sliced(from));
-    return text;
-}
 
 bool IsAsciiDigit(QChar c)
 {
@@ -61,16 +45,27 @@ QString Field(const QString &text, const char *id, bool digitsOnly)
     return Scan(text, id, digitsOnly, false).value_or(QStringLiteral("Unknown"));
 }
 
+// What the screen gets of a text field: references decoded, then every lone
+// surrogate as U+FFFD (toUcs4 replaces each by one; the decoder never
+// produces or consumes one, so the order does not matter).
+QString Shown(const std::optional<QString> &value)
+{
+    if (!value)
+        return QStringLiteral("Unknown");
+    const QList<uint> ucs4 = DecodeHtmlEntities(*value).toUcs4();
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(ucs4.constData()), ucs4.size());
+}
+
 TSpeedTestData Reference(const QString &text)
 {
     TSpeedTestData data;
     data.UploadValue = Field(text, "upload-value", true);
     data.DownloadValue = Field(text, "speed-value", true);
     data.Latency = Field(text, "bufferbloat-value", true);
-    data.Provider = Scan(text, "user-isp", false, true).value_or(QStringLiteral("Unknown"));
-    data.UserIP = Field(text, "user-ip", false);
-    data.UserLocation = Field(text, "user-location", false);
-    data.ServerLocations = Field(text, "server-locations", false);
+    data.Provider = Shown(Scan(text, "user-isp", false, true));
+    data.UserIP = Shown(Scan(text, "user-ip", false, false));
+    data.UserLocation = Shown(Scan(text, "user-location", false, false));
+    data.ServerLocations = Shown(Scan(text, "server-locations", false, false));
     if (data.UploadValue == QLatin1String("0")) {
         const QByteArray digits = data.DownloadValue.toLatin1();
         qint32 d = 0;
@@ -109,7 +104,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString page = Decode(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QString page = Fuzz::DecodeWithLoneSurrogates(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     const TSpeedTestData got = ExtractSpeedTestDataFrom(page);
     const TSpeedTestData expected = Reference(page);
     FUZZ_REQUIRE(got == expected, Describe(got, expected));
