@@ -1,9 +1,5 @@
 #include "speedtest/Replay.h"
 
-#include "network/FMX.Windows.DeviceInfo.h"
-#include "platform/FloatAnimation.h"
-#include "speedtest/SpeedTest.h"
-
 #include <cmath>
 
 namespace {
@@ -43,57 +39,4 @@ float Replay::StopValueFor(const QString &figure)
 QString Replay::CounterText(float value)
 {
     return QString::number(qint64(std::trunc(double(value))));
-}
-
-namespace {
-
-void StartCountUp(const QString &figure)
-{
-    TFloatAnimation *countUp = TSpeedTest::FView->CountUp();
-    countUp->SetDuration(Replay::CountUpDuration());
-    countUp->SetStartValue(0);
-    countUp->SetStopValue(Replay::StopValueFor(figure));
-    countUp->Start();
-}
-
-} // namespace
-
-void TSpeedTest::StartTest()
-{
-    if (!FView)
-        return;
-    FTypeData.clear();
-    FView->SetSkAniStartVisible(false);
-    FView->RestSkAniStart();
-    FView->SetSkAniCircleOpacity(Replay::RingOpacityPlaying);
-    StartSpeedDownload();
-}
-
-void TSpeedTest::StartSpeedDownload()
-{
-    if (!FView)
-        return;
-    FTypeData = QStringLiteral("Download");
-    FView->SetSkLblTitle(QStringLiteral("Testando Download"));
-    FView->SetSkAniCircleRunning(true);
-    StartCountUp(FSpeedTestData.DownloadValue);
-}
-
-void TSpeedTest::StartSpeedUpload()
-{
-    if (!FView)
-        return;
-    FTypeData = QStringLiteral("Upload");
-    StartCountUp(FSpeedTestData.UploadValue);
-}
-
-void TSpeedTest::LoadInfosNetwork()
-{
-    if (!FView)
-        return;
-    const TSpeedTestData &data = FSpeedTestData;
-    const QString unknown = QStringLiteral("Desconhecido");
-    FView->SetInfosNetwork(data.UserIP.isEmpty() ? unknown : data.UserIP,
-                           data.Provider.isEmpty() ? unknown : data.Provider,
-                           TWindowsInfoProvider::GetWindowsVersion());
 }

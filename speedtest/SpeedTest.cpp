@@ -1,7 +1,10 @@
 #include "speedtest/SpeedTest.h"
 
+#include "network/FMX.Windows.DeviceInfo.h"
 #include "platform/Application.h"
+#include "platform/FloatAnimation.h"
 #include "platform/Form.h"
+#include "speedtest/Replay.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -37,4 +40,57 @@ void TSpeedTest::CloseBrowserBody()
     }
     if (TForm *splash = FHandOver->SplashWindow())
         splash->Close();
+}
+
+namespace {
+
+void StartCountUp(const QString &figure)
+{
+    TFloatAnimation *countUp = TSpeedTest::FView->CountUp();
+    countUp->SetDuration(Replay::CountUpDuration());
+    countUp->SetStartValue(0);
+    countUp->SetStopValue(Replay::StopValueFor(figure));
+    countUp->Start();
+}
+
+} // namespace
+
+void TSpeedTest::StartTest()
+{
+    if (!FView)
+        return;
+    FTypeData.clear();
+    FView->SetSkAniStartVisible(false);
+    FView->RestSkAniStart();
+    FView->SetSkAniCircleOpacity(Replay::RingOpacityPlaying);
+    StartSpeedDownload();
+}
+
+void TSpeedTest::StartSpeedDownload()
+{
+    if (!FView)
+        return;
+    FTypeData = QStringLiteral("Download");
+    FView->SetSkLblTitle(QStringLiteral("Testando Download"));
+    FView->SetSkAniCircleRunning(true);
+    StartCountUp(FSpeedTestData.DownloadValue);
+}
+
+void TSpeedTest::StartSpeedUpload()
+{
+    if (!FView)
+        return;
+    FTypeData = QStringLiteral("Upload");
+    StartCountUp(FSpeedTestData.UploadValue);
+}
+
+void TSpeedTest::LoadInfosNetwork()
+{
+    if (!FView)
+        return;
+    const TSpeedTestData &data = FSpeedTestData;
+    const QString unknown = QStringLiteral("Desconhecido");
+    FView->SetInfosNetwork(data.UserIP.isEmpty() ? unknown : data.UserIP,
+                           data.Provider.isEmpty() ? unknown : data.Provider,
+                           TWindowsInfoProvider::GetWindowsVersion());
 }
