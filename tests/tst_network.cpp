@@ -5,7 +5,7 @@
 #include "tools/LottieCoverage.h"
 #include "views/Splash.view.h"
 #include "network/FMX.Windows.DeviceInfo.h"
-#include "network/Network.OutputLines.h"
+#include "platform/OutputLines.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
 #include "platform/LineAssembler.h"

@@ -1,4 +1,4 @@
-#include "network/Network.OutputLines.h"
+#include "platform/OutputLines.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
