@@ -1,5 +1,6 @@
 #include "config/Main.Settings.h"
 
+#include "platform/OwnEnvironment.h"
 #include "platform/RunFolder.h"
 #ifdef Q_OS_WIN
 #include "platform/win32/Win32.h"
@@ -96,7 +97,7 @@ void AppendChromiumFlags(const QStringList &flags)
         if (!all.contains(flag))
             all.append(flag);
     }
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", all.join(QLatin1Char(' ')).toLocal8Bit());
+    OwnEnvironment::Set("QTWEBENGINE_CHROMIUM_FLAGS", all.join(QLatin1Char(' ')).toLocal8Bit());
 }
 } // namespace
 
@@ -207,7 +208,7 @@ void TGlobalCEFApp::ConfigureEngine()
     FSandboxEnabled = ::geteuid() != 0;
 #endif
 #ifndef Q_OS_WIN
-    qputenv("QTWEBENGINEPROCESS_PATH", OwnExecutablePath().toLocal8Bit());
+    OwnEnvironment::Set("QTWEBENGINEPROCESS_PATH", OwnExecutablePath().toLocal8Bit());
 #endif
     // Without its sandbox by the switch alone: the engine's own variable for
     // it makes the engine say so on standard error.
@@ -225,12 +226,12 @@ void TGlobalCEFApp::ConfigureEngine()
     TRunFolder::RemoveStale(QDir::tempPath());
     FRunCache = std::make_unique<TRunFolder>(QDir::tempPath());
     if (FRunCache->IsValid()) {
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(FRunCache->Path()));
+        OwnEnvironment::Set("XDG_CACHE_HOME", QFile::encodeName(FRunCache->Path()));
 #ifdef Q_OS_WIN
         // There the caches go under %LOCALAPPDATA% whatever XDG says.
-        qputenv("QML_DISK_CACHE_PATH", QFile::encodeName(FRunCache->Path() + QStringLiteral("/qmlcache")));
+        OwnEnvironment::Set("QML_DISK_CACHE_PATH", QFile::encodeName(FRunCache->Path() + QStringLiteral("/qmlcache")));
         if (!qEnvironmentVariableIsSet("QT_DISABLE_SHADER_DISK_CACHE"))
-            qputenv("QT_DISABLE_SHADER_DISK_CACHE", "1");
+            OwnEnvironment::Set("QT_DISABLE_SHADER_DISK_CACHE", "1");
 #endif
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/Drawing.h"
 
+#include "platform/OwnEnvironment.h"
+
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -25,7 +27,7 @@ TChoice UseSoftwareDrawing()
     if (choice.softwareRenderer)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     if (choice.noWindowSystemGL)
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
+        OwnEnvironment::Set("QT_XCB_GL_INTEGRATION", "none");
     return choice;
 }
 

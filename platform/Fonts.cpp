@@ -1,5 +1,7 @@
 #include "platform/Fonts.h"
 
+#include "platform/OwnEnvironment.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -36,7 +38,7 @@ void SmoothTextInGreyscale()
     // renderers) follow this setting rather than the font's; the user's
     // environment still wins.
     if (!qEnvironmentVariableIsSet("QSG_DISTANCEFIELD_ANTIALIASING"))
-        qputenv("QSG_DISTANCEFIELD_ANTIALIASING", "gray");
+        OwnEnvironment::Set("QSG_DISTANCEFIELD_ANTIALIASING", "gray");
     QFont font = QGuiApplication::font();
     font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoSubpixelAntialias));
     QGuiApplication::setFont(font);

@@ -1,10 +1,15 @@
 // The engine object decides, before any UI exists, between a sub-process run,
 // an unusable engine and an ordinary start.
 #include "config/Main.Settings.h"
+#include "platform/Drawing.h"
+#include "platform/ShellOpen.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <unistd.h>
@@ -160,6 +165,62 @@ private Q_SLOTS:
         // The window-less path never reaches the toolkit: Qt warns about a
         // missing application object, which only the engine's own code asks for.
         QVERIFY(!program.readAllStandardError().contains("Quillmar:"));
+    }
+
+    // A program opened for the user ("Ajuda", "Saiba Mais") gets the user's
+    // environment: none of the switches and folders the program set for
+    // itself and its engine, set or not set as the user had them.
+    void openedProgramsGetTheUserEnvironment()
+    {
+        const QByteArray userCache = "/home/someone/.cache-of-the-user";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--user-flag");
+        qputenv("XDG_CACHE_HOME", userCache);
+        qputenv("QUILLMAR_USERS_OWN_SETTING", "kept");
+        for (const char *name : {"QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND"})
+            qunsetenv(name);
+        SetArgs({"quillmar"});
+        Drawing::UseSoftwareDrawing();
+        TGlobalCEFApp app;
+        app.SetErrorBox([](const QString &) {});
+        QVERIFY(app.StartMainProcess());
+        // The program runs with its own values.
+        QCOMPARE(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("none"));
+        QVERIFY(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--disable-renderer-backgrounding"));
+        QVERIFY(qEnvironmentVariableIsSet("QTWEBENGINEPROCESS_PATH"));
+        QVERIFY(qgetenv("XDG_CACHE_HOME") != userCache);
+
+        QTemporaryDir dir;
+        const QString record = dir.filePath("opened");
+        ShellOpen::SetOpenerCommand({QStringLiteral(QUILLMAR_TEST_TOOLS_DIR "/emit"), "--record-open", record});
+        const QUrl address("https://help.example.test/manual/?page=1#rede");
+        ShellOpen::Open(address);
+        ShellOpen::SetOpenerCommand({});
+        // Started on its own: wait for its record.
+        const QDeadlineTimer deadline(20000);
+        while (!QFile::exists(record) && !deadline.hasExpired())
+            QThread::msleep(20);
+        QFile file(record);
+        QVERIFY2(file.open(QIODevice::ReadOnly), "the opener was not started");
+        QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.takeFirst(), address.toEncoded());
+        QMap<QByteArray, QByteArray> opened;
+        for (const QByteArray &line : lines) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0)
+                opened.insert(line.left(equals), line.mid(equals + 1));
+        }
+        QCOMPARE(opened.value("QTWEBENGINE_CHROMIUM_FLAGS"), QByteArray("--user-flag"));
+        QCOMPARE(opened.value("XDG_CACHE_HOME"), userCache);
+        QCOMPARE(opened.value("QUILLMAR_USERS_OWN_SETTING"), QByteArray("kept"));
+        QVERIFY(!opened.contains("QT_XCB_GL_INTEGRATION"));
+        QVERIFY(!opened.contains("QTWEBENGINEPROCESS_PATH"));
+        QVERIFY(opened.contains("PATH"));
+        // Opening changed nothing of the program's own.
+        QCOMPARE(qgetenv("QT_XCB_GL_INTEGRATION"), QByteArray("none"));
+        QVERIFY(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--disable-renderer-backgrounding"));
+
+        for (const char *name : {"QT_XCB_GL_INTEGRATION", "XDG_CACHE_HOME", "QUILLMAR_USERS_OWN_SETTING"})
+            qunsetenv(name);
     }
 
     // The real program with its engine files gone: an error, no window, a

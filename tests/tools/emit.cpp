@@ -13,6 +13,9 @@
 //   --ignore-term 1   ignore SIGTERM from here on (POSIX)
 //   --raise SIG       end by signal SIG (POSIX; elsewhere exit code 128+SIG)
 //   --exit N          exit with code N (default 0) once everything has run
+//   --record-open F   stand in for the desktop's opener: write the address
+//                     (the next argument) and then the environment, one
+//                     NAME=VALUE a line, to the file F, and end
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +26,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#define environ _environ
 #else
+extern char **environ;
 #include <csignal>
 #include <poll.h>
 #include <sys/stat.h>
@@ -112,6 +117,20 @@ std::string ProbeStdin(int waitMs)
 #endif
 }
 
+// Written beside the file and renamed, so a reader never sees half of it.
+int RecordOpen(const char *file, const char *address)
+{
+    const std::string partial = std::string(file) + ".partial";
+    FILE *out = std::fopen(partial.c_str(), "wb");
+    if (!out)
+        return 1;
+    Write(out, std::string(address ? address : "") + "\n");
+    for (char **variable = environ; *variable; ++variable)
+        Write(out, std::string(*variable) + "\n");
+    std::fclose(out);
+    return std::rename(partial.c_str(), file) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,7 +176,9 @@ int main(int argc, char **argv)
             std::raise(std::atoi(value));
 #endif
             return 128 + std::atoi(value);
-        } else if (!std::strcmp(arg, "--exit"))
+        } else if (!std::strcmp(arg, "--record-open"))
+            return RecordOpen(value, i + 1 < argc ? argv[i + 1] : nullptr);
+        else if (!std::strcmp(arg, "--exit"))
             exitCode = std::atoi(value);
         else {
             std::fprintf(stderr, "emit: unknown argument %s\n", arg);
