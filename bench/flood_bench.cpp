@@ -9,8 +9,8 @@
 //   endless   a command that never stops (QUILLMAR_BENCH_ENDLESS_S seconds,
 //             default 10), then the next action ends it
 // Each reports its time, the longest UI pause, the panel's lines and the
-// process's resident memory. The commands are this program, started again
-// with --print.
+// process's resident memory. The commands are the tests' helper program
+// `emit`.
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
@@ -18,99 +18,21 @@
 #include "views/Main.View.h"
 #include "views/Widgets.View.h"
 
+#include "tests/tools/EmitCommand.h"
+#include "tests/tools/WindowTest.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QQuickWindow>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace {
-
-// --- the command side ---------------------------------------------------
-
-void Write(const std::string &bytes)
-{
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-}
-
-// N numbered lines of 60 bytes, line feed included.
-void PrintLines(long count)
-{
-    static const char filler[] = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string block;
-    char head[32];
-    for (long i = 1; i <= count; ++i) {
-        const int n = std::snprintf(head, sizeof head, "flood %08ld ", i);
-        block.append(head, size_t(n));
-        block.append(filler, size_t(59 - n));
-        block.push_back('\n');
-        if (block.size() >= 60000) {
-            Write(block);
-            block.clear();
-        }
-    }
-    Write(block);
-}
-
-// N bytes of text without a line break (spaces every so often, as in a
-// long JSON or base64 line, would only make it easier).
-void PrintRun(long long bytes)
-{
-    std::string block(64 * 1024, 'x');
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = char('a' + i % 26);
-    while (bytes > 0) {
-        const size_t n = size_t(std::min<long long>(bytes, qsizetype(block.size())));
-        Write(block.substr(0, n));
-        bytes -= qsizetype(n);
-    }
-}
-
-void PrintForever()
-{
-    const std::string block = [] {
-        std::string b;
-        for (int i = 0; i < 8192; ++i)
-            b += "y\n";
-        return b;
-    }();
-    for (;;)
-        Write(block);
-}
-
-int Print(int argc, char **argv)
-{
-    for (int i = 2; i + 1 < argc; i += 2) {
-        const std::string what = argv[i];
-        const long long n = std::atoll(argv[i + 1]);
-        if (what == "lines")
-            PrintLines(long(n));
-        else if (what == "run")
-            PrintRun(n);
-        else if (what == "lf")
-            Write(std::string(size_t(n), '\n'));
-        else if (what == "forever")
-            PrintForever();
-    }
-    std::fflush(stdout);
-    return 0;
-}
-
-// --- the measuring side -------------------------------------------------
-
-QString Self;
-
-QString Command(const QStringList &args)
-{
-    return QLatin1Char('"') + Self + QStringLiteral("\" --print ") + args.join(QLatin1Char(' '));
-}
 
 qint64 StatusKb(const char *field)
 {
@@ -182,7 +104,7 @@ bool CaseLines()
     {
         QProcess make;
         make.setStandardOutputFile(file);
-        make.start(Self, {QStringLiteral("--print"), QStringLiteral("lines"), QString::number(count)});
+        make.start(EmitPath(), {QStringLiteral("--flood"), QString::number(count)});
         make.waitForFinished(60000);
     }
     QElapsedTimer catClock;
@@ -195,7 +117,7 @@ bool CaseLines()
     }
     const qint64 catMs = catClock.elapsed();
 
-    const TRun run = Run(Command({QStringLiteral("lines"), QString::number(count)}));
+    const TRun run = Run(Emit({QStringLiteral("--flood"), QString::number(count)}));
     QStringList lines = FormMain->MemoResultCMD()->Lines();
     lines.removeAll(QString());
     lines.removeAll(QStringLiteral("Success!"));
@@ -213,7 +135,7 @@ bool CaseLines()
 bool CaseBytes(const char *name, const QStringList &args, qint64 bytes)
 {
     const qint64 before = StatusKb("VmRSS:");
-    const TRun run = Run(Command(args));
+    const TRun run = Run(Emit(args));
     TMemo *panel = FormMain->MemoResultCMD();
     qint64 longest = 0;
     for (const QString &line : panel->Lines())
@@ -245,7 +167,7 @@ bool CaseEndless()
         peakRss = std::max(peakRss, StatusKb("VmRSS:"));
     });
     sample.start(250);
-    const TRun run = Run(Command({QStringLiteral("forever"), QStringLiteral("1")}), seconds * 1000);
+    const TRun run = Run(Emit({QStringLiteral("--repeat-line"), QStringLiteral("y")}), seconds * 1000);
     sample.stop();
     std::printf("endless: %d s of output; longest UI pause %lld ms; panel %lld lines, %lld dropped "
                 "(%.0f lines/s); peak RSS %lld MB\n",
@@ -258,19 +180,9 @@ bool CaseEndless()
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && !std::strcmp(argv[1], "--print"))
-        return Print(argc, argv);
-
     QApplication toolkit(argc, argv);
-    Self = QCoreApplication::applicationFilePath();
-    {
-        // Offline: nothing listens on this port, so the start-up check fails at once.
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        qputenv("QUILLMAR_CONNECTIVITY_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(port) + "/generate_204");
-    }
+    // Offline: the start-up check fails at once.
+    PointConnectivityOffline();
     TApplication app;
     app.SetErrorBoxHandler([](const QString &t) { std::fprintf(stderr, "error box: %s\n", qPrintable(t)); });
     app.SetMessageBoxHandler([](const QString &t) { std::fprintf(stderr, "message box: %s\n", qPrintable(t)); });
@@ -293,9 +205,9 @@ int main(int argc, char **argv)
         if (c == QLatin1String("lines"))
             ok = CaseLines() && ok;
         else if (c == QLatin1String("longline"))
-            ok = CaseBytes("1 MiB line", {"run", "1048576", "lf", "1"}, 1048577) && ok;
+            ok = CaseBytes("1 MiB line", {"--run", "1048576", "--hex", "0a"}, 1048577) && ok;
         else if (c == QLatin1String("nolf"))
-            ok = CaseBytes("50 MiB without a line feed", {"run", "52428800"}, 52428800) && ok;
+            ok = CaseBytes("50 MiB without a line feed", {"--run", "52428800"}, 52428800) && ok;
         else if (c == QLatin1String("endless"))
             ok = CaseEndless() && ok;
     }

@@ -11,20 +11,17 @@
 #include "Measure.h"
 
 #include "app/Forms.h"
-#include "config/Main.Settings.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
-#include "platform/Drawing.h"
 #include "speedtest/SpeedTest.h"
 #include "views/Main.View.h"
 
+#include "tests/tools/WindowTest.h"
+#include "tools/ProgramHarness.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 
@@ -34,25 +31,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-void Wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool WaitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        Wait(50);
-    }
-    return true;
-}
 
 // The software renderer draws on the UI thread, where frames are recorded.
 qint64 ThreadCpuNs()
@@ -143,12 +121,6 @@ void Print(const char *what, const QSize &size, const TFrameRecorder &recorder)
     std::fflush(stdout);
 }
 
-QByteArray Fixture(const char *name)
-{
-    QFile file(QStringLiteral(QUILLMAR_FIXTURES_DIR "/speedtest/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 int Bench(TApplication &app, int passes)
 {
     app.CreateForms();
@@ -217,28 +189,14 @@ int Bench(TApplication &app, int passes)
 
 int main(int argc, char *argv[])
 {
-    TGlobalCEFApp::SetProcessArguments(argc, argv);
-    CreateGlobalCEFApp();
-    int exitCode = 1;
-    if (GlobalCEFApp->StartMainProcess()) {
-        Drawing::UseSoftwareDrawing();
-        QApplication toolkit(argc, argv);
+    return StartProgram(argc, argv, [](TApplication &app) {
         // Offline: the main window comes up at once and no engine starts.
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        qputenv("QUILLMAR_CONNECTIVITY_URL",
-                "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + "/generate_204");
-        probe.close();
+        PointConnectivityOffline();
         const int passes = qEnvironmentVariableIntValue("QUILLMAR_BENCH_RUNS") > 0
                                ? qEnvironmentVariableIntValue("QUILLMAR_BENCH_RUNS")
                                : 3;
-        TApplication app;
-        RegisterForms(app);
-        exitCode = Bench(app, passes);
+        const int exitCode = Bench(app, passes);
         app.Terminate();
-    } else {
-        exitCode = GlobalCEFApp->RanSubProcess() ? GlobalCEFApp->SubProcessExitCode() : 1;
-    }
-    DestroyGlobalCEFApp();
-    return exitCode;
+        return exitCode;
+    });
 }

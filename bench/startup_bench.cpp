@@ -8,21 +8,20 @@
 #include "Measure.h"
 
 #include "app/Forms.h"
-#include "config/Main.Settings.h"
 #include "platform/Application.h"
-#include "platform/Drawing.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
 #include "views/Splash.view.h"
 
+#include "tools/ProgramHarness.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSysInfo>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -57,19 +56,10 @@ void ReportAfterHandOver(TApplication &app, int idleMs)
     });
 }
 
-// The program's own start-up, step for step as app/main.cpp runs it.
+// The program's own start-up, as app/main.cpp runs it.
 int ChildApp(int argc, char **argv, bool splashOnly)
 {
-    TGlobalCEFApp::SetProcessArguments(argc, argv);
-    CreateGlobalCEFApp();
-    if (!GlobalCEFApp->StartMainProcess())
-        return GlobalCEFApp->RanSubProcess() ? GlobalCEFApp->SubProcessExitCode() : 1;
-    int code = 0;
-    {
-        Drawing::UseSoftwareDrawing();
-        QApplication toolkit(argc, argv);
-        TApplication app;
-        RegisterForms(app);
+    return StartProgram(argc, argv, [splashOnly](TApplication &app) {
         app.CreateForms();
         bool splashSeen = false;
         QObject::connect(
@@ -111,16 +101,8 @@ int ChildApp(int argc, char **argv, bool splashOnly)
         });
         poll.start(1);
         app.MainForm()->Show();
-        code = toolkit.exec();
-    }
-    DestroyGlobalCEFApp();
-    return code;
-}
-
-QByteArray Fixture(const char *name)
-{
-    QFile file(QStringLiteral(QUILLMAR_FIXTURES_DIR "/speedtest/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return QApplication::exec();
+    });
 }
 
 // The loopback site of a run, on its own thread so a busy parent never
@@ -132,33 +114,8 @@ class TSite
 public:
     enum class TMode { Offline, OnlineNoPage, Online };
 
-    TSite()
-    {
-        FThread.start();
-        FContext = new QObject;
-        FContext->moveToThread(&FThread);
-        QMetaObject::invokeMethod(
-            FContext,
-            [this] {
-                auto *server = new QTcpServer(FContext);
-                server->listen(QHostAddress::LocalHost, 0);
-                FPort = server->serverPort();
-                QObject::connect(server, &QTcpServer::newConnection, FContext, [this, server] {
-                    while (QTcpSocket *socket = server->nextPendingConnection())
-                        Serve(socket);
-                });
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~TSite()
-    {
-        QObject *context = FContext;
-        QMetaObject::invokeMethod(
-            context, [context] { delete context; }, Qt::BlockingQueuedConnection);
-        FThread.quit();
-        FThread.wait();
-    }
-    QString Url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(path); }
+    TSite() : FSite([this](const QByteArray &path) { return Answer(path); }) {}
+    QString Url(const char *path) const { return QString::fromLatin1(FSite.Url(path)); }
     void SetMode(TMode mode)
     {
         QMutexLocker lock(&FLock);
@@ -172,38 +129,22 @@ public:
     }
 
 private:
-    void Serve(QTcpSocket *socket)
+    QByteArray Answer(const QByteArray &path)
     {
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            const QByteArray head = socket->peek(64 * 1024);
-            if (!head.contains("\r\n\r\n"))
-                return;
-            socket->readAll();
-            QMutexLocker lock(&FLock);
-            if (head.contains("/generate_204")) {
-                socket->write(FMode == TMode::Offline
-                                  ? "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
-                                  : "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                socket->flush();
-                FCheckAnswers.append(NowNs());
-                socket->disconnectFromHost();
-            } else if (FMode == TMode::Online) {
-                static const QByteArray body = Fixture("measured.html");
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                socket->flush();
-                socket->disconnectFromHost();
-            }
-        });
+        QMutexLocker lock(&FLock);
+        if (path == "/generate_204") {
+            FCheckAnswers.append(NowNs());
+            return FMode == TMode::Offline ? TLoopbackHttpServer::Status(503, "Service Unavailable")
+                                           : TLoopbackHttpServer::Status(204, "No Content");
+        }
+        return FMode == TMode::Online ? TStartupSite::Page() : QByteArray();
     }
 
-    QThread FThread;
-    QObject *FContext = nullptr;
-    quint16 FPort = 0;
     QMutex FLock;
     TMode FMode = TMode::Offline;
     QList<qint64> FCheckAnswers;
+    // Last, so it goes first: no answer runs on a site half gone.
+    TStartupSite FSite;
 };
 
 struct TRun

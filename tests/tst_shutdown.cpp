@@ -12,10 +12,11 @@
 #include "views/Main.View.h"
 #include "views/Widgets.View.h"
 
+#include "tools/WindowTest.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -74,15 +75,6 @@ int ProgramChild(int argc, char **argv)
     return exitCode;
 }
 
-QString ClosedPortUrl()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1/generate_204").arg(port);
-}
-
 #ifdef Q_OS_LINUX
 // Every process below `root`, from /proc.
 QList<qint64> Descendants(qint64 root)
@@ -136,7 +128,7 @@ class TstShutdown : public QObject
         env.insert(QString::fromLatin1(ModeVariable), QString::fromLatin1(mode));
         env.insert(QString::fromLatin1(CommandVariable), command);
         env.insert(QStringLiteral("TMPDIR"), temp.path());
-        env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), ClosedPortUrl());
+        env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), QString::fromLatin1(OfflineConnectivityUrl()));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QCoreApplication::applicationFilePath(), {});

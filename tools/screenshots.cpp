@@ -14,12 +14,10 @@
 // window not maximising) is reported and left out.
 
 #include "app/Forms.h"
-#include "config/Main.Settings.h"
 #include "views/Splash.view.h"
 #include "helpers/Helpers.HelpsAll.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
-#include "platform/Drawing.h"
 #include "platform/LottieItem.h"
 #include "speedtest/SpeedTest.h"
 #include "views/Brawser.View.h"
@@ -27,19 +25,19 @@
 #include "views/Report.View.h"
 #include "views/Widgets.View.h"
 
+#include "tests/tools/WindowTest.h"
+#include "tools/ProgramHarness.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
@@ -53,104 +51,6 @@ namespace {
 void Say(const QString &text)
 {
     std::fprintf(stderr, "screenshots: %s\n", qPrintable(text));
-}
-
-void Wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool WaitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        Wait(50);
-    }
-    return true;
-}
-
-QByteArray Fixture(const char *name)
-{
-    QFile file(QStringLiteral(QUILLMAR_FIXTURES_DIR "/speedtest/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-// Answers the connectivity check with 204 and serves the fixture page as the
-// speed-test page, on its own thread: the check blocks the UI thread.
-class TLoopbackSite
-{
-public:
-    TLoopbackSite()
-    {
-        FThread.start();
-        FContext = new QObject;
-        FContext->moveToThread(&FThread);
-        QMetaObject::invokeMethod(
-            FContext,
-            [this] {
-                auto *server = new QTcpServer(FContext);
-                server->listen(QHostAddress::LocalHost, 0);
-                FPort = server->serverPort();
-                QObject::connect(server, &QTcpServer::newConnection, FContext, [server] {
-                    while (QTcpSocket *socket = server->nextPendingConnection())
-                        Serve(socket);
-                });
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~TLoopbackSite()
-    {
-        QObject *context = FContext;
-        QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
-        FThread.quit();
-        FThread.wait();
-    }
-    QByteArray Url(const QByteArray &path) const { return "http://127.0.0.1:" + QByteArray::number(FPort) + path; }
-
-private:
-    static void Serve(QTcpSocket *socket)
-    {
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            const QByteArray head = socket->peek(64 * 1024);
-            if (!head.contains("\r\n\r\n"))
-                return;
-            socket->readAll();
-            const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
-            const QByteArray path = line.value(1);
-            QByteArray answer;
-            if (path == "/generate_204") {
-                answer = "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
-            } else if (path == "/pt/") {
-                const QByteArray body = Fixture("measured.html");
-                answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-            } else {
-                answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            }
-            socket->write(answer);
-            socket->flush();
-            socket->disconnectFromHost();
-        });
-    }
-
-    QThread FThread;
-    QObject *FContext = nullptr;
-    quint16 FPort = 0;
-};
-
-quint16 ClosedLoopbackPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort(); // closed again when probe goes
 }
 
 class TShooter
@@ -463,13 +363,7 @@ int IdleCheck(TApplication &app, int seconds)
 int main(int argc, char *argv[])
 {
     // As the program itself: the engine starts this executable as its sub-process.
-    TGlobalCEFApp::SetProcessArguments(argc, argv);
-    CreateGlobalCEFApp();
-    int exitCode = 1;
-    if (GlobalCEFApp->StartMainProcess()) {
-        Drawing::UseSoftwareDrawing();
-        QApplication toolkit(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Quillmar"));
+    return StartProgram(argc, argv, [](TApplication &app) {
         QStringList args = QApplication::arguments().mid(1);
         const bool offline = args.removeAll(QStringLiteral("--offline")) > 0;
         int idleSeconds = 0;
@@ -479,31 +373,26 @@ int main(int argc, char *argv[])
         }
         if (args.size() != 1 && idleSeconds <= 0) {
             Say(QStringLiteral("usage: screenshots [--offline] OUTDIR | screenshots --idle-check SECONDS"));
-        } else {
-            std::unique_ptr<TLoopbackSite> site;
-            if (offline || idleSeconds > 0) {
-                qputenv("QUILLMAR_CONNECTIVITY_URL",
-                        "http://127.0.0.1:" + QByteArray::number(ClosedLoopbackPort()) + "/generate_204");
-            } else {
-                site = std::make_unique<TLoopbackSite>();
-                qputenv("QUILLMAR_CONNECTIVITY_URL", site->Url("/generate_204"));
-                qputenv("QUILLMAR_SPEEDTEST_URL", site->Url("/pt/"));
-            }
-            qputenv("QUILLMAR_HELP_URL", "");
-            qputenv("QUILLMAR_SITE_URL", "");
-            TApplication app;
-            RegisterForms(app);
-            if (idleSeconds > 0) {
-                exitCode = IdleCheck(app, idleSeconds);
-            } else {
-                QDir().mkpath(args.first());
-                exitCode = TakeScreenshots(app, args.first(), offline);
-            }
-            app.Terminate();
+            return 1;
         }
-    } else {
-        exitCode = GlobalCEFApp->RanSubProcess() ? GlobalCEFApp->SubProcessExitCode() : 1;
-    }
-    DestroyGlobalCEFApp();
-    return exitCode;
+        std::unique_ptr<TStartupSite> site;
+        if (offline || idleSeconds > 0) {
+            PointConnectivityOffline();
+        } else {
+            site = std::make_unique<TStartupSite>();
+            qputenv("QUILLMAR_CONNECTIVITY_URL", site->Url("/generate_204"));
+            qputenv("QUILLMAR_SPEEDTEST_URL", site->Url("/pt/"));
+        }
+        qputenv("QUILLMAR_HELP_URL", "");
+        qputenv("QUILLMAR_SITE_URL", "");
+        int exitCode = 0;
+        if (idleSeconds > 0) {
+            exitCode = IdleCheck(app, idleSeconds);
+        } else {
+            QDir().mkpath(args.first());
+            exitCode = TakeScreenshots(app, args.first(), offline);
+        }
+        app.Terminate();
+        return exitCode;
+    });
 }

@@ -59,12 +59,17 @@ inline quint16 ClosedLoopbackPort()
     return probe.serverPort();
 }
 
-// The connectivity check finds the machine offline at once: its endpoint
-// is a refused loopback port.
+// A connectivity endpoint that finds the machine offline at once: a
+// refused loopback port.
+inline QByteArray OfflineConnectivityUrl()
+{
+    return QByteArray("http://127.0.0.1:") + QByteArray::number(ClosedLoopbackPort()) + "/generate_204";
+}
+
+// The connectivity check of this process finds the machine offline at once.
 inline void PointConnectivityOffline()
 {
-    qputenv("QUILLMAR_CONNECTIVITY_URL",
-            QByteArray("http://127.0.0.1:") + QByteArray::number(ClosedLoopbackPort()) + "/generate_204");
+    qputenv("QUILLMAR_CONNECTIVITY_URL", OfflineConnectivityUrl());
 }
 
 // The program's application object, its error boxes (and message boxes,

@@ -7,6 +7,7 @@
 //   --sleep-ms N      sleep N milliseconds
 //   --flood N         write N numbered lines of 60 bytes each (line feed included)
 //   --run N           write N letters (a to z over and over), no line feed
+//   --repeat-line T   write T and a line feed over and over, never ending
 //   --probe-stdin MS  write "stdin: open pipe" when standard input is a pipe
 //                     that gives neither data nor end of file within MS ms,
 //                     else "stdin: <what it is>"
@@ -98,6 +99,15 @@ void Run(long count)
     Write(stdout, block);
 }
 
+[[noreturn]] void RepeatLine(const std::string &line)
+{
+    std::string block;
+    while (block.size() < 16 * 1024)
+        block += line + "\n";
+    for (;;)
+        Write(stdout, block);
+}
+
 std::string ProbeStdin(int waitMs)
 {
 #ifdef _WIN32
@@ -163,6 +173,8 @@ int main(int argc, char **argv)
             Flood(std::atol(value));
         else if (!std::strcmp(arg, "--run"))
             Run(std::atol(value));
+        else if (!std::strcmp(arg, "--repeat-line"))
+            RepeatLine(value);
         else if (!std::strcmp(arg, "--probe-stdin"))
             Write(stdout, ProbeStdin(std::atoi(value)) + "\n");
         else if (!std::strcmp(arg, "--ignore-term")) {
