@@ -107,6 +107,8 @@ QtObject {
     readonly property real speedCardInset: 15
     readonly property real cardIconCellWidth: 50
     readonly property real cardIconCellHeight: 42
+    // The right margin of a card's note ("parcial"), clear of the rounded corner.
+    readonly property real cardNoteMargin: 14
     // Panels of a page keep this distance from each other and the page edge.
     readonly property real panelMargin: 10
 
