@@ -1017,6 +1017,9 @@ void TstNetwork::overlayTexts()
     QVERIFY(OverlayItem(QStringLiteral("BtnCopyCode"))->isVisible());
     QVERIFY(OverlayItem(QStringLiteral("MemoCode"))->isVisible());
     QVERIFY(!OverlayItem(QStringLiteral("SkLblSemEquivalente"))->isVisible());
+    // Commands are drawn as typed: "--system" keeps its two hyphens.
+    const QFont codeFont = OverlayItem(QStringLiteral("MemoCode"))->property("font").value<QFont>();
+    QVERIFY(codeFont.styleStrategy() & QFont::PreferNoShaping);
     // Each label keeps to its box: two lines at most for a bullet.
     for (const char *name : {"SkLabel2", "SkLabel3"})
         QVERIFY2(OverlayItem(QString::fromLatin1(name))->property("lineCount").toInt() <= 2, name);
