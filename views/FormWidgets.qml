@@ -57,7 +57,14 @@ Window {
         Timer {
             id: focusCopyLater
             interval: 0
-            onTriggered: if (layAvisoCMD.shownIn) (layAvisoCMD.hasScript ? btnCopyCode : skSvgClose).forceActiveFocus()
+            onTriggered: {
+                if (!layAvisoCMD.shownIn)
+                    return
+                if (layAvisoCMD.hasScript)
+                    btnCopyCode.forceActiveFocus()
+                else
+                    skSvgClose.forceActiveFocus()
+            }
         }
 
         Rectangle {
@@ -154,8 +161,8 @@ Window {
                             overrideColor: Style.overlayClose
                             acceptsClicks: true
                             activeFocusOnTab: true
-                            KeyNavigation.tab: layAvisoCMD.hasScript ? btnCopyCode : skSvgClose
-                            KeyNavigation.backtab: layAvisoCMD.hasScript ? memoCode : skSvgClose
+                            KeyNavigation.tab: layAvisoCMD.hasScript ? btnCopyCode as Item : skSvgClose as Item
+                            KeyNavigation.backtab: layAvisoCMD.hasScript ? memoCode as Item : skSvgClose as Item
                             Accessible.role: Accessible.Button
                             Accessible.name: "Fechar"
                             Accessible.focusable: true
