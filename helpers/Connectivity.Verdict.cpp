@@ -1,10 +1,10 @@
 #include "helpers/Connectivity.Verdict.h"
 
+#include "helpers/Connectivity.Probe.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QUrl>
-
-#include <curl/curl.h>
 
 #include <condition_variable>
 #include <memory>
@@ -61,23 +61,6 @@ void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
     lookup->Resolved = !lookup->Addresses.isEmpty();
     lookup->Done.notify_all();
 }
-
-bool CurlReady()
-{
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
-}
-
-size_t Discard(char *, size_t size, size_t count, void *)
-{
-    return size * count;
-}
-
-struct TCurlSlist
-{
-    curl_slist *List = nullptr;
-    ~TCurlSlist() { curl_slist_free_all(List); }
-};
 
 } // namespace
 
@@ -146,54 +129,32 @@ TConnectivityResult TConnectivityVerdict::Check(const QString &AUrl, bool ANetwo
         return result;
     }
 
-    result.Kind = TConnectivityKind::Limited;
-    if (!CurlReady())
-        return result;
-    CURL *handle = curl_easy_init();
-    if (!handle)
-        return result;
-    const QByteArray urlBytes = url.toEncoded();
     const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
     QString pinned = resolved.Addresses.first();
     if (pinned.contains(QLatin1Char(':')))
         pinned = QLatin1Char('[') + pinned + QLatin1Char(']');
     // The lookup above already paid the name's budget: the first hop uses it.
-    TCurlSlist resolve;
-    resolve.List = curl_slist_append(nullptr, QStringLiteral("%1:%2:%3")
-                                                  .arg(QString::fromLatin1(QUrl::toAce(host)))
-                                                  .arg(port)
-                                                  .arg(pinned)
-                                                  .toUtf8()
-                                                  .constData());
-    curl_easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(handle, CURLOPT_RESOLVE, resolve.List);
-    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(ProbeTimeoutMs));
-    // Connect plus answer: a peer that trickles bytes is cut off here too.
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(2 * ProbeTimeoutMs));
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Discard);
-    const CURLcode code = curl_easy_perform(handle);
-    long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(handle);
+    const QByteArray resolve =
+        QStringLiteral("%1:%2:%3").arg(QString::fromLatin1(QUrl::toAce(host))).arg(port).arg(pinned).toUtf8();
+    const TConnectivityProbe::TAnswer answer = TConnectivityProbe::Head(url.toEncoded(), resolve);
 
-    result.HttpStatus = status;
-    if (code == CURLE_OK || (code == CURLE_TOO_MANY_REDIRECTS && status != 0)) {
-        result.Kind = KindForStatus(status);
+    result.HttpStatus = answer.Status;
+    switch (answer.Outcome) {
+    case TConnectivityProbe::TOutcome::Answered:
+    case TConnectivityProbe::TOutcome::TooManyRedirects:
+        result.Kind = KindForStatus(answer.Status);
         if (result.Kind != TConnectivityKind::Online)
-            result.Detail = QStringLiteral("resposta HTTP %1 em vez de 204").arg(status);
-    } else if (code == CURLE_COULDNT_RESOLVE_HOST) {
+            result.Detail = QStringLiteral("resposta HTTP %1 em vez de 204").arg(answer.Status);
+        break;
+    case TConnectivityProbe::TOutcome::NoName:
         // A redirect to a name that does not resolve.
         result.Kind = TConnectivityKind::NoNameResolution;
-        result.Detail = QString::fromUtf8(curl_easy_strerror(code));
-    } else {
+        result.Detail = answer.Error;
+        break;
+    case TConnectivityProbe::TOutcome::Failed:
         result.Kind = TConnectivityKind::Limited;
-        result.Detail = QString::fromUtf8(curl_easy_strerror(code));
+        result.Detail = answer.Error;
+        break;
     }
     return result;
 }

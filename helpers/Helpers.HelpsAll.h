@@ -1,5 +1,7 @@
 #pragma once
 
+#include "helpers/Connectivity.Probe.h"
+
 #include <QString>
 
 class QObject;
@@ -19,10 +21,10 @@ public:
     // the peer does; never throws, shows or logs anything.
     static bool CheckInternet();
 
-    // Limits of one check, in milliseconds.
-    static constexpr long ConnectTimeoutMs = 2000;  // name resolution + TCP
-    static constexpr long ResponseTimeoutMs = 2000; // from the established connection
-    static constexpr long MaxRedirects = 5;
+    // Limits of one check, in milliseconds: the probe's.
+    static constexpr long ConnectTimeoutMs = TConnectivityProbe::ConnectTimeoutMs;   // name resolution + TCP
+    static constexpr long ResponseTimeoutMs = TConnectivityProbe::ResponseTimeoutMs; // from the established connection
+    static constexpr long MaxRedirects = TConnectivityProbe::MaxRedirects;
 
     // --- Transient messages -------------------------------------------------
 

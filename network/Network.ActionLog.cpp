@@ -1,5 +1,7 @@
 #include "network/Network.ActionLog.h"
 
+#include "network/Network.ElevatedCatalogue.h"
+
 std::vector<TActionLog::TRecord> TActionLog::FRecords;
 
 namespace {
@@ -84,7 +86,10 @@ void TActionLog::Begin(TNetworkType AAction, const QString &ACommandLine)
     record.Started = now;
     if (ACommandLine.isEmpty()) {
         // Nothing runs: a script shown, or an action without a command.
-        record.Status = record.ScriptName.isEmpty() ? TStatus::Idle : TStatus::ScriptShown;
+        record.Status = record.ScriptName.isEmpty() ? TStatus::Idle
+                        : TElevatedCatalogue::NoEquivalent(AAction, TElevatedCatalogue::System()).isEmpty()
+                            ? TStatus::ScriptShown
+                            : TStatus::NoEquivalent;
         record.DurationMs = 0;
     }
     FRecords.push_back(std::move(record));
@@ -102,14 +107,17 @@ void TActionLog::AppendOutput(const QString &ALine)
     }
 }
 
-void TActionLog::Finish(int AExitCode, bool ACrashed)
+void TActionLog::Finish(const TExitStatus &AStatus)
 {
     TRecord *record = Current();
     if (!record || record->Status != TStatus::Running)
         return;
     record->DurationMs = record->Started.msecsTo(QDateTime::currentDateTime());
-    record->ExitCode = AExitCode;
-    record->Status = AExitCode == 0 && !ACrashed ? TStatus::Success : TStatus::Failed;
+    record->ExitCode = int(AStatus.Code);
+    record->Status = AStatus.Success() ? TStatus::Success : TStatus::Failed;
+    // The same words the panel closes with: a signal is not an exit code.
+    if (!AStatus.Success())
+        record->FailureText = QString::fromStdString(::FailureText(AStatus));
 }
 
 void TActionLog::NotStarted(const QString &AReason)
@@ -140,13 +148,15 @@ QString TActionLog::StatusText(const TRecord &ARecord)
     case TStatus::Success:
         return QStringLiteral("Success!");
     case TStatus::Failed:
-        return QStringLiteral("Failed! (exit code %1)").arg(ARecord.ExitCode);
+        return ARecord.FailureText;
     case TStatus::NotStarted:
         return QStringLiteral("Failed! (não foi possível iniciar: %1)").arg(ARecord.Error);
     case TStatus::Replaced:
         return QStringLiteral("substituída pela ação seguinte antes de terminar");
     case TStatus::ScriptShown:
         return QStringLiteral("script mostrado para execução como administrador");
+    case TStatus::NoEquivalent:
+        return QStringLiteral("sem equivalente neste sistema; nada a executar");
     case TStatus::Idle:
         return QStringLiteral("nada a executar");
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "network/Network.Settings.h"
+#include "platform/ProcessTree.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,7 +18,7 @@ class TActionLog
 public:
     TActionLog() = delete;
 
-    enum class TStatus { Running, Success, Failed, NotStarted, Replaced, ScriptShown, Idle };
+    enum class TStatus { Running, Success, Failed, NotStarted, Replaced, ScriptShown, NoEquivalent, Idle };
 
     struct TRecord
     {
@@ -29,6 +30,7 @@ public:
         qint64 DurationMs = -1; // -1 while running
         TStatus Status = TStatus::Running;
         int ExitCode = 0;
+        QString FailureText; // the runner's own closing text of a failed command
         QString Error; // why a command did not start
         std::deque<QString> Output;
         qint64 OutputDropped = 0;
@@ -41,7 +43,7 @@ public:
     static void Begin(TNetworkType AAction, const QString &ACommandLine);
     static void AppendOutput(const QString &ALine);
     // The current action's command has ended.
-    static void Finish(int AExitCode, bool ACrashed);
+    static void Finish(const TExitStatus &AStatus);
     // The current action's command could not be started.
     static void NotStarted(const QString &AReason);
 

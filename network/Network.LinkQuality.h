@@ -133,6 +133,18 @@ public:
     // systemd-resolved's local stub, the first of its upstream servers.
     static QString PickDnsServer(const QStringList &AConfigured, const QStringList &AResolvedUpstream, QString *ANote);
 
+#ifndef _WIN32
+    // Where ICMP sockets are kept to privileged users: the series through
+    // the system's ping, as PingCommand gives it.
+    static QStringList PingCommand(const QString &AAddress, int ACount, int AIntervalMs, int ATimeoutMs);
+    // Runs AProgram (a ping command line, no shell) through the program's
+    // process tree and reads its replies and losses as ping prints them. A
+    // program still running well after its series would have ended is ended.
+    static std::vector<std::optional<double>> CommandEchoes(const QStringList &AProgram, const QString &AAddress,
+                                                            int ACount, int AIntervalMs, int ATimeoutMs,
+                                                            const TLineSink &AOnLine);
+#endif
+
 private:
     static TLinkDiscovery SystemDiscovery();
     static std::vector<std::optional<double>> SystemEchoes(const QString &AAddress, int ACount, int AIntervalMs,

@@ -1,14 +1,17 @@
 #include "network/Network.LinkQuality.h"
 
-#include <QElapsedTimer>
+#include "platform/ProcessTree.h"
+
 #include <QFile>
-#include <QHostAddress>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -115,62 +118,100 @@ bool SocketEchoes(const QString &address, int count, int intervalMs, int timeout
     return true;
 }
 
-// The system's ping, for systems that keep ICMP sockets to privileged users.
-// Options fixed, address numeric: nothing from outside reaches its arguments.
-TRoundTrips PingEchoes(const QString &address, int count, int intervalMs, int timeoutMs,
-                       const TLinkQuality::TLineSink &onLine)
+} // namespace
+
+QStringList TLinkQuality::PingCommand(const QString &AAddress, int ACount, int AIntervalMs, int ATimeoutMs)
 {
-    TRoundTrips rtts(count, std::nullopt);
-    std::vector<bool> settled(count, false);
-    QProcess ping;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    ping.setProcessEnvironment(environment);
-    ping.setProcessChannelMode(QProcess::MergedChannels);
-    ping.start(QStringLiteral("ping"),
-               {QStringLiteral("-n"), QStringLiteral("-O"), QStringLiteral("-c"), QString::number(count),
-                QStringLiteral("-i"), QString::number(intervalMs / 1000.0), QStringLiteral("-W"),
-                QString::number(std::max(1, timeoutMs / 1000)), address});
-    if (!ping.waitForStarted(5000)) {
-        onLine(QStringLiteral("  ping indisponível: %1").arg(ping.errorString()));
+    // English output whatever the user's language, so the lines can be read.
+    return {QStringLiteral("env"),
+            QStringLiteral("LC_ALL=C"),
+            QStringLiteral("ping"),
+            QStringLiteral("-n"),
+            QStringLiteral("-O"),
+            QStringLiteral("-c"),
+            QString::number(ACount),
+            QStringLiteral("-i"),
+            QString::number(AIntervalMs / 1000.0),
+            QStringLiteral("-W"),
+            QString::number(std::max(1, ATimeoutMs / 1000)),
+            AAddress};
+}
+
+std::vector<std::optional<double>> TLinkQuality::CommandEchoes(const QStringList &AProgram, const QString &AAddress,
+                                                               int ACount, int AIntervalMs, int ATimeoutMs,
+                                                               const TLineSink &AOnLine)
+{
+    TRoundTrips rtts(size_t(std::max(0, ACount)), std::nullopt);
+    std::vector<bool> settled(rtts.size(), false);
+    const auto settle = [&](int i, std::optional<double> rtt) {
+        if (i < 0 || i >= ACount || settled[size_t(i)])
+            return;
+        settled[size_t(i)] = true;
+        rtts[size_t(i)] = rtt;
+        AOnLine(ReplyLine(AAddress, i + 1, rtt));
+    };
+
+    // Started like every command of the program: its own process group,
+    // ended with us, no shell.
+    std::vector<std::string> argv;
+    for (const QString &part : AProgram)
+        argv.push_back(part.toStdString());
+    TStartError error;
+    const std::unique_ptr<TProcessTree> tree = TProcessTree::Start(argv, error);
+    if (!tree) {
+        AOnLine(QStringLiteral("  ping indisponível: %1").arg(QString::fromStdString(error.Text).trimmed()));
+        for (int i = 0; i < ACount; ++i)
+            settle(i, std::nullopt);
         return rtts;
     }
+
+    // A program that outlives its series is ended, which also ends the read.
+    const auto limit = std::chrono::milliseconds(qint64(ACount) * AIntervalMs + ATimeoutMs + 3000);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool finished = false;
+    std::thread watchdog([&] {
+        std::unique_lock guard(lock);
+        if (!changed.wait_for(guard, limit, [&] { return finished; })) {
+            tree->Kill();
+            tree->CancelRead();
+        }
+    });
+
     static const QRegularExpression reply(QStringLiteral(R"(icmp_seq=(\d+)\b.*\btime[=<]([\d.]+) ms)"));
     static const QRegularExpression lost(QStringLiteral(R"(no answer yet for icmp_seq=(\d+))"));
-    const auto settle = [&](int i, std::optional<double> rtt) {
-        if (i < 0 || i >= count || settled[i])
-            return;
-        settled[i] = true;
-        rtts[i] = rtt;
-        onLine(TLinkQuality::ReplyLine(address, i + 1, rtt));
+    const auto take = [&](const QByteArray &bytes) {
+        const QString line = QString::fromUtf8(bytes).trimmed();
+        if (const auto m = reply.match(line); m.hasMatch())
+            settle(m.captured(1).toInt() - 1, m.captured(2).toDouble());
+        else if (const auto n = lost.match(line); n.hasMatch())
+            settle(n.captured(1).toInt() - 1, std::nullopt);
     };
-    const auto take = [&] {
-        while (ping.canReadLine()) {
-            const QString line = QString::fromLocal8Bit(ping.readLine()).trimmed();
-            if (const auto m = reply.match(line); m.hasMatch())
-                settle(m.captured(1).toInt() - 1, m.captured(2).toDouble());
-            else if (const auto n = lost.match(line); n.hasMatch())
-                settle(n.captured(1).toInt() - 1, std::nullopt);
+    QByteArray pending;
+    char buffer[4096];
+    for (std::ptrdiff_t got; (got = tree->Read(buffer, sizeof buffer)) > 0;) {
+        pending.append(buffer, qsizetype(got));
+        for (qsizetype end; (end = pending.indexOf('\n')) >= 0;) {
+            take(pending.left(end));
+            pending.remove(0, end + 1);
         }
-    };
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 limit = qint64(count) * intervalMs + timeoutMs + 3000;
-    while (ping.state() != QProcess::NotRunning && clock.elapsed() < limit) {
-        ping.waitForReadyRead(100);
-        take();
     }
-    if (ping.state() != QProcess::NotRunning) {
-        ping.kill();
-        ping.waitForFinished(2000);
+    if (!pending.isEmpty())
+        take(pending);
+    {
+        const std::lock_guard guard(lock);
+        finished = true;
     }
-    take();
-    for (int i = 0; i < count; ++i)
+    changed.notify_all();
+    watchdog.join();
+    // The output has ended; whatever is left of the group goes.
+    tree->Kill();
+    tree->WaitExit();
+    tree->Reap();
+    for (int i = 0; i < ACount; ++i)
         settle(i, std::nullopt);
     return rtts;
 }
-
-} // namespace
 
 TLinkDiscovery TLinkQuality::SystemDiscovery()
 {
@@ -192,5 +233,8 @@ std::vector<std::optional<double>> TLinkQuality::SystemEchoes(const QString &AAd
     TRoundTrips rtts;
     if (SocketEchoes(AAddress, ACount, AIntervalMs, ATimeoutMs, AOnLine, rtts))
         return rtts;
-    return PingEchoes(AAddress, ACount, AIntervalMs, ATimeoutMs, AOnLine);
+    // Systems that keep ICMP sockets to privileged users: their own ping.
+    // Options fixed, address numeric: nothing from outside reaches them.
+    return CommandEchoes(PingCommand(AAddress, ACount, AIntervalMs, ATimeoutMs), AAddress, ACount, AIntervalMs,
+                         ATimeoutMs, AOnLine);
 }

@@ -43,6 +43,8 @@ QStringList TReport::SpeedLines(const TSpeedFigures &AData, bool AOnline)
     if (AData.Download.isEmpty())
         return {QStringLiteral("Nenhuma medição: a página de medição falhou ou não respondeu a tempo.")};
     return {
+        AData.Final ? QStringLiteral("Leitura: final (a página já havia concluído a medição)")
+                    : QStringLiteral("Leitura: parcial (a página ainda media quando os valores foram lidos)"),
         QStringLiteral("Download: %1 Mbps").arg(AData.Download),
         QStringLiteral("Upload (estimativa): %1 Mbps").arg(AData.Upload),
         QStringLiteral("Latência: %1 ms").arg(AData.Latency),

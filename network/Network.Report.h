@@ -45,6 +45,7 @@ public:
         QString Provider;
         QString Location;
         QString Servers;
+        bool Final = false; // the page had finished measuring when it was read
     };
     // The speed section: the reading, or that none was taken and why.
     // AOnline: the connectivity check at the main window's first show.

@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "network/FMX.Windows.DeviceInfo.h"
 #include "network/Network.ActionLog.h"
+#include "network/Network.ElevatedCatalogue.h"
 #include "network/Network.LinkQuality.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
@@ -50,7 +51,8 @@ void TNetwork_Settings::GetDataCMD(TNetworkType AActionType, TMemo *AMemoResult)
         if (command != table.end())
             ExecuteCommandCMD(command->second, AActionType == ntLinkQualityTest ? LinkQualityWaitMs : 5000);
     } else if (IsElevatedScript(AActionType) && FView) {
-        FView->ShowElevatedScript(ElevatedScript(AActionType));
+        FView->ShowElevatedScript(ElevatedScript(AActionType),
+                                  TElevatedCatalogue::NoEquivalent(AActionType, TElevatedCatalogue::System()));
     }
 }
 
@@ -64,7 +66,7 @@ void TNetwork_Settings::Create()
     QObject::connect(runner, &TRunProcess::outputDelivered, &FlushOutput);
     QObject::connect(runner, &TRunProcess::ended, &FlushOutput);
     QObject::connect(runner, &TRunProcess::ended, runner,
-                     [runner] { TActionLog::Finish(runner->ExitCode(), runner->Crashed()); });
+                     [runner] { TActionLog::Finish(runner->Status()); });
     FProcess = runner;
 
     static bool hooked = false;
@@ -209,121 +211,5 @@ bool TNetwork_Settings::IsElevatedScript(TNetworkType action)
 
 QStringList TNetwork_Settings::ElevatedScript(TNetworkType action)
 {
-    switch (action) {
-    case ntTestWMIRepo:
-        return {
-            QStringLiteral("winmgmt/verifyrepository"),
-            QStringLiteral("echo."),
-            QStringLiteral("echo    Se estiver consistente não é necessario executar a reparacao"),
-            QStringLiteral("echo."),
-        };
-    case ntRepairWMIRepo:
-        return {
-            QStringLiteral("sc config winmgmt start= disabled"),
-            QStringLiteral("net stop winmgmt"),
-            QStringLiteral(R"(Winmgmt /salvagerepository %windir%\System32\wbem)"),
-            QStringLiteral(R"(Winmgmt /resetrepository %windir%\System32\wbem)"),
-            QStringLiteral("sc config winmgmt start= auto"),
-        };
-    case ntResetNetbios:
-        return {
-            QStringLiteral("nbtstat -RR"),
-            QStringLiteral("ipconfig /renew"),
-            QStringLiteral("netsh winsock reset"),
-        };
-    case ntResetNetworkComponents:
-        return {
-            QStringLiteral("ipconfig /release"),
-            QStringLiteral("ipconfig /renew"),
-            QStringLiteral("arp -d *"),
-            QStringLiteral("nbtstat -R"),
-            QStringLiteral("ipconfig /flushdns"),
-            QStringLiteral("ipconfig /registerdns"),
-            QStringLiteral("netsh interface ip delete arpcache"),
-            QStringLiteral("netsh advfirewall reset"),
-            QStringLiteral("netsh branchcache reset"),
-            QStringLiteral(R"(netsh int ip reset c:\resetlog.txt)"),
-            QStringLiteral("netsh int ipv4 reset"),
-            QStringLiteral("netsh int ipv6 reset"),
-            QStringLiteral("netsh winsock reset catalog"),
-            QStringLiteral("netsh winsock reset all"),
-            QStringLiteral("netsh int ip reset all"),
-            QStringLiteral("netsh int ip reset"),
-            QStringLiteral("echo."),
-            QStringLiteral("echo              Requer reinicialização para validação"),
-            QStringLiteral("echo."),
-        };
-    case ntRestoreWindowsUpdate:
-        return {
-            QStringLiteral("net stop bits"),
-            QStringLiteral("net stop wuauserv"),
-            QStringLiteral("net stop Cryptsvc"),
-            QStringLiteral("net stop msiserver"),
-            QStringLiteral(R"(ren %windir%\SoftwareDistribution sd.old)"),
-            QStringLiteral(R"(ren %windir%\system32\catroot2 catroot2.old)"),
-            QStringLiteral(R"(regsvr32 c:\windows\system32\actxprxy.dll /s)"),
-            QStringLiteral(R"(regsvr32 c:\windows\system32\jscript.dll /s)"),
-            QStringLiteral(R"(regsvr32 c:\windows\system32\mshtml.dll /s)"),
-            QStringLiteral(R"(regsvr32 c:\windows\system32\msjava.dll /s)"),
-            QStringLiteral(R"(regsvr32 c:\windows\system32\msxml.dll /s)"),
-            QStringLiteral(R"(regsvr32 c:\windows\system32\shdocvw.dll /s)"),
-            QStringLiteral(R"(regsvr32 c:\windows\system32\vbscript.dll /s)"),
-            QStringLiteral("regsvr32 cryptdlg.dll /s"),
-            QStringLiteral("regsvr32 dssenh.dll /s"),
-            QStringLiteral("regsvr32 gpkcsp.dll /s"),
-            QStringLiteral("regsvr32 Initpki.dll /s"),
-            QStringLiteral("regsvr32 jscript.dll /s"),
-            QStringLiteral("regsvr32 Mshtml.dll /s"),
-            QStringLiteral("regsvr32 Msjava.dll /s"),
-            QStringLiteral("regsvr32 Mssip32.dll /s"),
-            QStringLiteral("regsvr32 msxml.dll /s"),
-            QStringLiteral("regsvr32 msxml2.dll /s"),
-            QStringLiteral("regsvr32 msxml3.dll /s"),
-            QStringLiteral("REGSVR32 MUCLTUI.DLL /s"),
-            QStringLiteral("REGSVR32 MUWEB.DLL /s"),
-            QStringLiteral("regsvr32 Oleaut32.dll /s"),
-            QStringLiteral("REGSVR32 QMGR.DLL /s"),
-            QStringLiteral("REGSVR32 QMGRPRXY.DLL /s"),
-            QStringLiteral("regsvr32 rsaenh.dll /s"),
-            QStringLiteral("regsvr32 sccbase.dll /s"),
-            QStringLiteral("regsvr32 Shdocvw.dll /s"),
-            QStringLiteral("regsvr32 shell32.dll /s"),
-            QStringLiteral("regsvr32 slbcsp.dll /s"),
-            QStringLiteral("regsvr32 Softpub.dll /s"),
-            QStringLiteral("regsvr32 softpub.dll /s"),
-            QStringLiteral("regsvr32 Urlmon.dll /s"),
-            QStringLiteral("regsvr32 wintrust.dll /s "),
-            QStringLiteral("regsvr32 wuapi.dll /s"),
-            QStringLiteral("regsvr32 wuapi.dll /s"),
-            QStringLiteral("regsvr32 wuaueng.dll /s"),
-            QStringLiteral("regsvr32 wuaueng1.dll /s"),
-            QStringLiteral("regsvr32 wuaueng1.dll /s"),
-            QStringLiteral("regsvr32 wuaueng1.dll /s"),
-            QStringLiteral("regsvr32 wucltui.dll /s"),
-            QStringLiteral("regsvr32 wucltui.dll /s"),
-            QStringLiteral("REGSVR32 WUCLTUX.DLL /s"),
-            QStringLiteral("regsvr32 wups.dll /s"),
-            QStringLiteral("regsvr32 wups.dll /s "),
-            QStringLiteral("regsvr32 wups2.dll /s "),
-            QStringLiteral("regsvr32 wuweb.dll /s"),
-            QStringLiteral("regsvr32 wuweb.dll /s"),
-            QStringLiteral("REGSVR32 WUWEBV.DLL /S"),
-            QStringLiteral("regsvr32 Actxprxy.dll /s"),
-            QStringLiteral("regsvr32 atl.dll /s"),
-            QStringLiteral("regsvr32 Browseui.dll /s"),
-            QStringLiteral("net start bits"),
-            QStringLiteral("net start msiserver"),
-            QStringLiteral("net start wuauserv"),
-            QStringLiteral("net start Cryptsvc"),
-        };
-    case ntValidateRestoreSystemFiles:
-        return {
-            QStringLiteral("sfc /scannow"),
-            QStringLiteral("echo."),
-            QStringLiteral("echo              Requer reinicialização para validação"),
-            QStringLiteral("echo."),
-        };
-    default:
-        return {};
-    }
+    return TElevatedCatalogue::Script(action, TElevatedCatalogue::System());
 }

@@ -47,8 +47,9 @@ public:
     virtual void CommandStarted() = 0;
     // The identity header: computer name, user name, system version.
     virtual void SetHeaderNetwork(const QString &namePC, const QString &nomeUser, const QString &so) = 0;
-    // Shows an elevated action's script, one entry per line, in the overlay.
-    virtual void ShowElevatedScript(const QStringList &script) = 0;
+    // Shows an elevated action's script, one entry per line, in the overlay;
+    // or, where this system has no equivalent, the sentence that says so.
+    virtual void ShowElevatedScript(const QStringList &script, const QString &noEquivalent) = 0;
 
 protected:
     ~INetworkView() = default;
@@ -107,8 +108,9 @@ public:
 
     static bool IsDirectCommand(TNetworkType action);
     static bool IsElevatedScript(TNetworkType action);
-    // The script an elevated action offers, one entry per line; empty for the
-    // other actions.
+    // The script an elevated action offers on this system, one entry per
+    // line; empty for the other actions and where the system has no
+    // equivalent (see TElevatedCatalogue).
     static QStringList ElevatedScript(TNetworkType action);
 
 private:

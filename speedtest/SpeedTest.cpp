@@ -93,4 +93,5 @@ void TSpeedTest::LoadInfosNetwork()
     FView->SetInfosNetwork(data.UserIP.isEmpty() ? unknown : data.UserIP,
                            data.Provider.isEmpty() ? unknown : data.Provider,
                            TWindowsInfoProvider::GetWindowsVersion());
+    FView->SetSkLblParcialVisible(!data.DownloadValue.isEmpty() && !data.Final);
 }

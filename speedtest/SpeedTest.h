@@ -23,6 +23,8 @@ public:
     virtual void SetSkAniCircleOpacity(qreal opacity) = 0;
     // The row of IP, provider and system.
     virtual void SetInfosNetwork(const QString &ip, const QString &provedor, const QString &so) = 0;
+    // The "parcial" caption: the reading was taken before the page finished.
+    virtual void SetSkLblParcialVisible(bool visible) = 0;
 
 protected:
     ~ISpeedTestView() = default;

@@ -120,7 +120,62 @@ qint64 FortiethRoundedHalfEven(qint32 d)
     return d < 0 ? -quotient : quotient;
 }
 
+bool IsHtmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+// The double-quoted value of an attribute of a start tag's text (what lies
+// between "<" and ">"); null when the tag has no such attribute.
+QStringView AttributeValue(QStringView tag, QLatin1StringView name)
+{
+    for (qsizetype at = tag.indexOf(name); at > 0; at = tag.indexOf(name, at + 1)) {
+        const qsizetype open = at + name.size();
+        if (!IsHtmlSpace(tag[at - 1]) || open + 1 >= tag.size() || tag[open] != u'=' || tag[open + 1] != u'"')
+            continue;
+        const qsizetype close = tag.indexOf(u'"', open + 2);
+        if (close < 0)
+            return {};
+        return tag.sliced(open + 2, close - open - 2);
+    }
+    return {};
+}
+
+bool HasToken(QStringView list, QLatin1StringView token)
+{
+    for (qsizetype at = list.indexOf(token); at >= 0; at = list.indexOf(token, at + 1)) {
+        const qsizetype end = at + token.size();
+        if ((at == 0 || IsHtmlSpace(list[at - 1])) && (end == list.size() || IsHtmlSpace(list[end])))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool DownloadMarkedComplete(QStringView AHTMLContent)
+{
+    const QStringView text = AHTMLContent;
+    const QLatin1StringView succeeded("succeeded");
+    // Each tag is looked at once, from its "<" to the next ">": linear
+    // whatever the page.
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at)) {
+        const qsizetype end = text.indexOf(u'>', at + 1);
+        if (end < 0)
+            break;
+        const QStringView tag = text.sliced(at + 1, end - at - 1);
+        at = end + 1;
+        if (tag.isEmpty() || !tag.front().isLetter())
+            continue;
+        const QStringView classes = AttributeValue(tag, QLatin1StringView("class"));
+        if (!HasToken(classes, succeeded))
+            continue;
+        if (HasToken(classes, QLatin1StringView("speed-results-container")) ||
+            AttributeValue(tag, QLatin1StringView("id")) == u"speed-value")
+            return true;
+    }
+    return false;
+}
 
 TSpeedTestData ExtractSpeedTestDataFrom(const QString &AHTMLContent)
 {
@@ -186,5 +241,6 @@ TSpeedTestData ExtractSpeedTestDataFrom(const QString &AHTMLContent)
         const qint32 download = data.DownloadValue.toInt(&isInteger, 10);
         data.UploadValue = QString::number(FortiethRoundedHalfEven(isInteger ? download : 0));
     }
+    data.Final = DownloadMarkedComplete(text);
     return data;
 }

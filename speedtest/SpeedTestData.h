@@ -14,6 +14,10 @@ struct TSpeedTestData
     QString UserIP;
     QString UserLocation;
     QString ServerLocations;
+    // The page had marked its download figure complete (its container
+    // carries the "succeeded" class) when it was read; false: the figures
+    // were still moving, a partial reading.
+    bool Final = false;
 
     bool operator==(const TSpeedTestData &) const = default;
 };
@@ -23,3 +27,8 @@ struct TSpeedTestData
 // references in the text fields (provider, IP, locations) are decoded, so no
 // markup reaches the screen; the figures are digits or "Unknown".
 TSpeedTestData ExtractSpeedTestDataFrom(const QString &AHTMLContent);
+
+// Whether the page marks its download figure complete: a start tag whose
+// class list holds "succeeded" beside "speed-results-container", or
+// "succeeded" on the download figure itself (id "speed-value"). One pass.
+bool DownloadMarkedComplete(QStringView AHTMLContent);

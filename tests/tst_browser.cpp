@@ -41,6 +41,7 @@ namespace {
 QByteArray CountingPage;
 QByteArray HostilePage;
 QByteArray LivePage;
+QByteArray MeasuredPage;
 
 QByteArray Fixture(const char *name)
 {
@@ -82,7 +83,8 @@ void StreamLivePage(QTcpSocket *socket)
 // answers, /hostile/pt/ probes what the page is allowed to do; /live/pt/
 // shows fixed figures and uses every storage API, /pending/pt/ is the same
 // with an image that never comes, /stream/pt/ the same still arriving;
-// /tick/N and /report/... are the pages talking back.
+// /measured/pt/ is a page that has finished measuring; /tick/N and
+// /report/... are the pages talking back.
 void SpeedSite(const TLoopbackRequest &request, QTcpSocket *socket)
 {
     const QByteArray &path = request.path;
@@ -92,6 +94,8 @@ void SpeedSite(const TLoopbackRequest &request, QTcpSocket *socket)
         ServeHtml(socket, HostilePage);
     else if (path == "/live/pt/")
         ServeHtml(socket, LivePage);
+    else if (path == "/measured/pt/")
+        ServeHtml(socket, MeasuredPage);
     else if (path == "/pending/pt/")
         ServeHtml(socket, QByteArray(LivePage).replace("</body>", "<img src=\"/silent/late.png\">\n</body>"));
     else if (path == "/stream/pt/")
@@ -295,7 +299,8 @@ private Q_SLOTS:
         CountingPage = Fixture("counting.html");
         HostilePage = Fixture("hostile.html");
         LivePage = Fixture("live.html");
-        QVERIFY(!CountingPage.isEmpty() && !HostilePage.isEmpty() && !LivePage.isEmpty());
+        MeasuredPage = Fixture("measured.html");
+        QVERIFY(!CountingPage.isEmpty() && !HostilePage.isEmpty() && !LivePage.isEmpty() && !MeasuredPage.isEmpty());
         for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY", "HTTPS_PROXY", "no_proxy"})
             qunsetenv(name);
     }
@@ -452,6 +457,33 @@ private Q_SLOTS:
         QCOMPARE(TSpeedTest::FSpeedTestData, LiveRecord());
         QTRY_COMPARE_WITH_TIMEOUT(FormMain->SkLblIP(), QStringLiteral("10.8.8.8"), 5000);
         QCOMPARE(FormMain->SkLblProvedor(), QStringLiteral("Claro & Cia Telecom"));
+    }
+
+    // The measurement says whether the page had finished when it was read,
+    // and the speed page marks a partial reading with its caption.
+    void readOutRecordsWhetherTheFiguresWereFinal_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<bool>("final");
+        QTest::newRow("page finished") << QByteArray("/measured/pt/") << true;
+        QTest::newRow("page still measuring") << QByteArray("/live/pt/") << false;
+    }
+
+    void readOutRecordsWhetherTheFiguresWereFinal()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(bool, final);
+        GoOnline(page);
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
+        const TSpeedTestData data = TSpeedTest::FSpeedTestData;
+        QCOMPARE(data.Final, final);
+        QCOMPARE(data.DownloadValue, final ? QStringLiteral("95") : QStringLiteral("91"));
+        QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerGetInfoNetwork.isActive(), 5000);
+        QCOMPARE(FormMain->SkLblParcialVisible(), !final);
+        QQuickItem *caption = FindItem(FormMain, "SkLblParcial");
+        QVERIFY(caption);
+        QCOMPARE(caption->property("text").toString(), final ? QString() : QStringLiteral("parcial"));
     }
 
     // An error page is what the page holds at 7 s: it is read (every field

@@ -2,6 +2,7 @@
 // machine identity's pure parts (version naming, name limits, os-release).
 #include "config/Settings.h"
 #include "network/FMX.Windows.DeviceInfo.h"
+#include "network/Network.ElevatedCatalogue.h"
 #include "network/Network.LinkQuality.h"
 #include "network/Network.Settings.h"
 
@@ -32,6 +33,9 @@ private Q_SLOTS:
     void scripts_data();
     void scripts();
     void scriptTrailingSpaces();
+    void linuxCatalogue_data();
+    void linuxCatalogue();
+    void systemChosenInOnePlace();
     void windowsName_data();
     void windowsName();
     void registryRefinement_data();
@@ -54,7 +58,8 @@ void TstCatalogue::actionKinds()
         QVERIFY(!(TNetwork_Settings::IsDirectCommand(action) && TNetwork_Settings::IsElevatedScript(action)));
         direct += TNetwork_Settings::IsDirectCommand(action);
         elevated += TNetwork_Settings::IsElevatedScript(action);
-        QCOMPARE(TNetwork_Settings::ElevatedScript(action).isEmpty(), !TNetwork_Settings::IsElevatedScript(action));
+        QCOMPARE(TElevatedCatalogue::Script(action, TElevatedCatalogue::TSystem::Windows).isEmpty(),
+                 !TNetwork_Settings::IsElevatedScript(action));
     }
     QCOMPARE(direct, 8);
     QCOMPARE(elevated, 6);
@@ -186,7 +191,9 @@ void TstCatalogue::scripts()
     const QString text = QString::fromUtf8(file.readAll());
     QVERIFY(text.endsWith(QLatin1Char('\n')));
     const QStringList lines = text.chopped(1).split(QLatin1Char('\n'));
-    const QStringList actual = TNetwork_Settings::ElevatedScript(action);
+    // Windows keeps these texts whatever system runs the tests.
+    const QStringList actual = TElevatedCatalogue::Script(action, TElevatedCatalogue::TSystem::Windows);
+    QVERIFY(TElevatedCatalogue::NoEquivalent(action, TElevatedCatalogue::TSystem::Windows).isEmpty());
     for (qsizetype i = 0; i < qMin(actual.size(), lines.size()); ++i)
         QVERIFY2(actual[i] == lines[i], qPrintable(QStringLiteral("line %1: [%2] != [%3]").arg(i + 1).arg(actual[i], lines[i])));
     QCOMPARE(actual.size(), lines.size());
@@ -197,7 +204,7 @@ void TstCatalogue::scriptTrailingSpaces()
     // Lines 38, 49 and 50 of the Windows Update script end in a space; no
     // other script line does.
     for (int i = ntTestWMIRepo; i <= ntValidateRestoreSystemFiles; ++i) {
-        const QStringList lines = TNetwork_Settings::ElevatedScript(TNetworkType(i));
+        const QStringList lines = TElevatedCatalogue::Script(TNetworkType(i), TElevatedCatalogue::TSystem::Windows);
         QList<int> trailing;
         for (qsizetype n = 0; n < lines.size(); ++n)
             if (lines[n].endsWith(QLatin1Char(' ')))
@@ -205,6 +212,80 @@ void TstCatalogue::scriptTrailingSpaces()
         const QList<int> expected = i == ntRestoreWindowsUpdate ? QList<int>({38, 49, 50}) : QList<int>();
         QCOMPARE(trailing, expected);
     }
+}
+
+void TstCatalogue::linuxCatalogue_data()
+{
+    // Each elevated action on Linux: its script (the commands it must run),
+    // or no script and the sentence naming what Linux lacks.
+    QTest::addColumn<TNetworkType>("action");
+    QTest::addColumn<QStringList>("mustRun");
+    QTest::addColumn<QString>("lacking");
+    QTest::newRow("test WMI") << ntTestWMIRepo << QStringList() << "WMI";
+    QTest::newRow("repair WMI") << ntRepairWMIRepo << QStringList() << "WMI";
+    QTest::newRow("renew address") << ntResetNetbios
+                                    << QStringList{"sudo resolvectl flush-caches", "sudo nmcli networking on"} << "";
+    QTest::newRow("reset components")
+        << ntResetNetworkComponents
+        << QStringList{"sudo ip neighbour flush all", "sudo resolvectl flush-caches",
+                       "sudo systemctl restart NetworkManager", "sudo nmcli networking on"}
+        << "";
+    QTest::newRow("Windows Update") << ntRestoreWindowsUpdate << QStringList() << "Windows Update";
+    QTest::newRow("system files") << ntValidateRestoreSystemFiles << QStringList() << "sfc";
+}
+
+void TstCatalogue::linuxCatalogue()
+{
+    QFETCH(TNetworkType, action);
+    QFETCH(QStringList, mustRun);
+    QFETCH(QString, lacking);
+    const auto onLinux = TElevatedCatalogue::TSystem::Linux;
+    const QStringList script = TElevatedCatalogue::Script(action, onLinux);
+    const QString sentence = TElevatedCatalogue::NoEquivalent(action, onLinux);
+    // One or the other, never both, never neither.
+    QCOMPARE(script.isEmpty(), !lacking.isEmpty());
+    QCOMPARE(sentence.isEmpty(), lacking.isEmpty());
+    for (const QString &command : mustRun)
+        QVERIFY2(script.contains(command), qPrintable(command));
+    // Every line is a command for a terminal with sudo, none a Windows one.
+    const QRegularExpression windowsOnly(QStringLiteral(R"(netsh|ipconfig|nbtstat|winmgmt|regsvr32|%windir%|\)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : script) {
+        QVERIFY2(line.startsWith(QLatin1String("sudo ")), qPrintable(line));
+        QVERIFY2(!windowsOnly.match(line).hasMatch(), qPrintable(line));
+    }
+    // The sentence is one sentence that names what is missing.
+    if (!lacking.isEmpty()) {
+        QVERIFY(sentence.contains(lacking));
+        QVERIFY(sentence.contains(QLatin1String("Linux")));
+        QVERIFY(sentence.endsWith(QLatin1Char('.')));
+        QCOMPARE(sentence.count(QLatin1Char('.')), 1);
+    }
+}
+
+void TstCatalogue::systemChosenInOnePlace()
+{
+    using S = TElevatedCatalogue::TSystem;
+#ifdef Q_OS_WIN
+    const S running = S::Windows;
+#else
+    const S running = S::Linux;
+#endif
+    QCOMPARE(TElevatedCatalogue::System(), running);
+    for (const S other : {S::Windows, S::Linux}) {
+        TElevatedCatalogue::SetSystem(other);
+        QCOMPARE(TElevatedCatalogue::System(), other);
+        // The dispatcher's script is the chosen system's.
+        for (int i = ntTestWMIRepo; i <= ntValidateRestoreSystemFiles; ++i)
+            QCOMPARE(TNetwork_Settings::ElevatedScript(TNetworkType(i)),
+                     TElevatedCatalogue::Script(TNetworkType(i), other));
+    }
+    TElevatedCatalogue::SetSystem(std::nullopt);
+    QCOMPARE(TElevatedCatalogue::System(), running);
+    // The instructions speak of the system's own prompt.
+    QVERIFY(TElevatedCatalogue::Guide(S::Windows).StepTitle.contains(QLatin1String("Prompt de Comando")));
+    QVERIFY(TElevatedCatalogue::Guide(S::Linux).OpenStep.contains(QLatin1String("sudo")));
+    QVERIFY(!TElevatedCatalogue::Guide(S::Linux).Warning.contains(QLatin1String("CMD")));
 }
 
 static TOSVersion V(int major, int minor, int build, bool workstation, bool x64 = false, bool r2 = false)

@@ -240,8 +240,52 @@ private slots:
         QFile file(QStringLiteral(QUILLMAR_TEST_FIXTURES_DIR "/speedtest/measured.html"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const TSpeedTestData data = TSpeedTest::ExtractSpeedTestData(QString::fromUtf8(file.readAll()));
-        QCOMPARE(data, Record("2", "95", "18", "Vivo Fibra & Cia", "198.51.100.23", "Campinas, BR",
-                              "Sao Paulo, BR | Rio de Janeiro, BR"));
+        TSpeedTestData expected = Record("2", "95", "18", "Vivo Fibra & Cia", "198.51.100.23", "Campinas, BR",
+                                         "Sao Paulo, BR | Rio de Janeiro, BR");
+        expected.Final = true; // the page had finished: its figure's container says "succeeded"
+        QCOMPARE(data, expected);
+    }
+
+    // Whether the figures were final at the read-out: the download figure's
+    // container carries the "succeeded" class once the page is done.
+    void completionMark_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("final");
+        const auto fixture = [](const char *name) {
+            QFile file(QStringLiteral(QUILLMAR_TEST_FIXTURES_DIR "/speedtest/") + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QTest::newRow("finished page") << fixture("measured.html") << true;
+        QTest::newRow("page still measuring") << fixture("live.html") << false;
+        QTest::newRow("page counting up") << fixture("counting.html") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("container done")
+            << QStringLiteral("<div class=\"speed-results-container succeeded\"><div id=\"speed-value\">9</div></div>")
+            << true;
+        QTest::newRow("classes in another order, other blanks")
+            << QStringLiteral("<div data-x=\"1\"\n class=\"succeeded\tspeed-results-container big\">") << true;
+        QTest::newRow("on the figure itself")
+            << QStringLiteral("<div class=\"value succeeded\" id=\"speed-value\">9</div>") << true;
+        QTest::newRow("another element finished")
+            << QStringLiteral("<div class=\"upload-container succeeded\"></div>"
+                              "<div class=\"speed-results-container\"><div id=\"speed-value\">9</div></div>")
+            << false;
+        QTest::newRow("a longer class name is not the class")
+            << QStringLiteral("<div class=\"speed-results-container succeeded-soon\">") << false;
+        QTest::newRow("in the text, not a class")
+            << QStringLiteral("<p>speed-results-container succeeded</p><div class=\"speed-results-container\">") << false;
+        QTest::newRow("in a closing tag") << QStringLiteral("</div class=\"speed-results-container succeeded\">")
+                                          << false;
+        QTest::newRow("tag never closed") << QStringLiteral("<div class=\"speed-results-container succeeded\"")
+                                          << false;
+    }
+    void completionMark()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, final);
+        QVERIFY(!html.isNull() || QTest::currentDataTag() == QLatin1String("empty"));
+        QCOMPARE(TSpeedTest::ExtractSpeedTestData(html).Final, final);
     }
 
     // Pages made of the pieces the patterns care about, in random order: ids

@@ -1,6 +1,7 @@
 #include "helpers/Connectivity.Verdict.h"
 #include "network/Network.LinkQuality.h"
 
+#include "tools/EmitCommand.h"
 #include "tools/LoopbackHttpServer.h"
 
 #include <QElapsedTimer>
@@ -298,6 +299,57 @@ private Q_SLOTS:
         QVERIFY(result.Lines.filter(QStringLiteral("Gateway 10.9.9.1: enviados 10, recebidos 5, perda 50 %")).size() ==
                 1);
     }
+
+#ifndef Q_OS_WIN
+    // Without ICMP sockets the system's ping runs through the process tree:
+    // its replies and losses are read as ping prints them, every request is
+    // settled once, and a ping that does not end is ended.
+    void pingFallback_data()
+    {
+        QTest::addColumn<QStringList>("program");
+        QTest::addColumn<QList<double>>("rtts"); // -1: lost
+        QTest::addColumn<QString>("firstLine");
+        const QString stand = EmitPath();
+        const QString reply1 = QStringLiteral("64 bytes from 127.0.0.9: icmp_seq=1 ttl=64 time=0.045 ms");
+        const QString reply3 = QStringLiteral("64 bytes from 127.0.0.9: icmp_seq=3 ttl=64 time=12.5 ms");
+        QTest::newRow("replies and a loss")
+            << QStringList{stand, "--line", "PING 127.0.0.9 (127.0.0.9) 56(84) bytes of data.", "--line", reply1,
+                           "--line", "no answer yet for icmp_seq=2", "--line", reply3}
+            << QList<double>{0.045, -1, 12.5} << TLinkQuality::ReplyLine(QStringLiteral("127.0.0.9"), 1, 0.045);
+        QTest::newRow("duplicate and late lines count once")
+            << QStringList{stand, "--line", reply3, "--line", reply3 + " (DUP!)", "--line",
+                           "no answer yet for icmp_seq=3", "--line", reply1}
+            << QList<double>{0.045, -1, 12.5} << TLinkQuality::ReplyLine(QStringLiteral("127.0.0.9"), 3, 12.5);
+        QTest::newRow("never ends, ignores SIGTERM")
+            << QStringList{stand, "--ignore-term", "", "--line", reply1, "--sleep-ms", "600000"}
+            << QList<double>{0.045, -1, -1} << TLinkQuality::ReplyLine(QStringLiteral("127.0.0.9"), 1, 0.045);
+        QTest::newRow("no ping on the system")
+            << QStringList{"quillmar-no-such-ping-42", "-n"} << QList<double>{-1, -1, -1}
+            << QStringLiteral("  ping indisponível: ");
+    }
+    void pingFallback()
+    {
+        QFETCH(QStringList, program);
+        QFETCH(QList<double>, rtts);
+        QFETCH(QString, firstLine);
+        QStringList lines;
+        const TRtts got = TLinkQuality::CommandEchoes(program, QStringLiteral("127.0.0.9"), 3, 200, 1000,
+                                                      [&](const QString &line) { lines << line; });
+        QCOMPARE(int(got.size()), rtts.size());
+        for (int i = 0; i < rtts.size(); ++i)
+            QCOMPARE(got[size_t(i)].value_or(-1), rtts[i]);
+        QVERIFY2(lines.value(0).startsWith(firstLine), qPrintable(lines.join(QLatin1Char('\n'))));
+        // One line per request, each request once.
+        QCOMPARE(lines.filter(QStringLiteral("127.0.0.9")).size(), 3);
+    }
+
+    void pingCommandIsFixed()
+    {
+        const QStringList command = TLinkQuality::PingCommand(QStringLiteral("192.0.2.1"), 10, 200, 1000);
+        QCOMPARE(command, (QStringList{"env", "LC_ALL=C", "ping", "-n", "-O", "-c", "10", "-i", "0.2", "-W", "1",
+                                       "192.0.2.1"}));
+    }
+#endif
 
     // quillmar --report: no window, no display, UTF-8, exit 0.
     void reportFromTheCommandLine_data()

@@ -6,6 +6,7 @@
 #include "views/Splash.view.h"
 #include "network/FMX.Windows.DeviceInfo.h"
 #include "platform/OutputLines.h"
+#include "network/Network.ElevatedCatalogue.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
 #include "platform/LineAssembler.h"
@@ -104,6 +105,8 @@ int ChildProgram()
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TElevatedCatalogue::TSystem)
 
 class TstNetwork : public QObject
 {
@@ -231,7 +234,9 @@ private Q_SLOTS:
     void overlayShowsAndHides();
     void overlayTakesThePointer();
     void overlayCardStaysCentred();
+    void overlayTexts_data();
     void overlayTexts();
+    void overlayWithoutEquivalent();
     void identityHeader();
     void commandEndedWhenProgramEnds();
     void actionButtonsFromTheKeyboard_data();
@@ -257,10 +262,14 @@ void TstNetwork::initTestCase()
 void TstNetwork::init()
 {
     TNetwork_Settings::SetCommandTable(MarkerTable());
+    // The overlay as the Parts give it, whatever system runs the tests; the
+    // Linux catalogue has tests of its own.
+    TElevatedCatalogue::SetSystem(TElevatedCatalogue::TSystem::Windows);
 }
 
 void TstNetwork::cleanup()
 {
+    TElevatedCatalogue::SetSystem(std::nullopt);
     TNetwork_Settings::ReleaseProcess();
     FormWidgets->SkSvgCloseClick();
     FormWidgets->MemoCode()->Clear();
@@ -956,29 +965,101 @@ void TstNetwork::overlayCardStaysCentred()
     }
 }
 
+void TstNetwork::overlayTexts_data()
+{
+    // Windows shows the Parts' texts; Linux speaks of a terminal with sudo.
+    QTest::addColumn<TElevatedCatalogue::TSystem>("system");
+    QTest::addColumn<QStringList>("texts"); // SkLabel49, SkLabel1, SkLabel2, SkLabel3
+    QTest::addColumn<QString>("panelName");
+    QTest::newRow("Windows")
+        << TElevatedCatalogue::TSystem::Windows
+        << QStringList{QStringLiteral("Este procedimento requer permissões especiais e deve ser realizado diretamente no "
+                                      "Prompt de Comando (CMD) com privilégios de administrador. Por favor, siga as "
+                                      "instruções abaixo para garantir a execução correta:"),
+                       QStringLiteral("1. Abra o Prompt de Comando como Administrador:"),
+                       QStringLiteral("•  Clique com o botão direito no botão Iniciar do Windows e selecione "
+                                      "\"Prompt de Comando (Admin)\" ou \"Windows PowerShell (Admin)\"."),
+                       QStringLiteral("• Se solicitado pelo Controle de Conta de Usuário (UAC), clique em \"Sim\" "
+                                      "para permitir que o Prompt de Comando execute com privilégios administrativos.")}
+        << QStringLiteral("Script para o Prompt de Comando");
+    QTest::newRow("Linux")
+        << TElevatedCatalogue::TSystem::Linux
+        << QStringList{QStringLiteral("Este procedimento requer permissões especiais e deve ser realizado diretamente em "
+                                      "um terminal, com sudo (privilégios de administrador). Por favor, siga as "
+                                      "instruções abaixo para garantir a execução correta:"),
+                       QStringLiteral("1. Abra um terminal como administrador:"),
+                       QStringLiteral("•  Abra o \"Terminal\" pelo menu de aplicativos (ou com Ctrl+Alt+T) e cole os "
+                                      "comandos abaixo; cada um começa com \"sudo\"."),
+                       QStringLiteral("• Quando o sudo pedir, digite a sua senha de usuário (ela não aparece na tela) "
+                                      "e tecle Enter para executar com privilégios administrativos.")}
+        << QStringLiteral("Comandos para o terminal");
+}
+
 void TstNetwork::overlayTexts()
 {
-    FormMain->BtnTesteWMIClick();
+    QFETCH(TElevatedCatalogue::TSystem, system);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, panelName);
+    TElevatedCatalogue::SetSystem(system);
+    FormMain->BtnResetarRedeClick();
     auto text = [this](const char *name) {
         return OverlayItem(QString::fromLatin1(name))->property("text").toString();
     };
     QCOMPARE(text("SkLblMsgObsCmdLead") + text("SkLblMsgObsCmdTitle"),
              QStringLiteral("Atenção: Execução de Comando Especial"));
-    QCOMPARE(text("SkLabel49"),
-             QStringLiteral("Este procedimento requer permissões especiais e deve ser realizado diretamente no Prompt "
-                            "de Comando (CMD) com privilégios de administrador. Por favor, siga as instruções abaixo "
-                            "para garantir a execução correta:"));
-    QCOMPARE(text("SkLabel1"), QStringLiteral("1. Abra o Prompt de Comando como Administrador:"));
-    QCOMPARE(text("SkLabel2"),
-             QStringLiteral("•  Clique com o botão direito no botão Iniciar do Windows e selecione \"Prompt de "
-                            "Comando (Admin)\" ou \"Windows PowerShell (Admin)\"."));
-    QCOMPARE(text("SkLabel3"),
-             QStringLiteral("• Se solicitado pelo Controle de Conta de Usuário (UAC), clique em \"Sim\" para "
-                            "permitir que o Prompt de Comando execute com privilégios administrativos."));
+    QCOMPARE((QStringList{text("SkLabel49"), text("SkLabel1"), text("SkLabel2"), text("SkLabel3")}), texts);
+    QCOMPARE(AccessibleName(OverlayItem(QStringLiteral("MemoCode"))), panelName);
     QCOMPARE(text("SkLabel4"), QStringLiteral("Copiar código"));
     QCOMPARE(FormWidgets->Window()->title(), QStringLiteral("FormWidgets"));
     QCOMPARE(FormWidgets->Window()->size(), QSize(939, 709));
+    // The system's own script, with its copy button.
+    QCOMPARE(Script(), TElevatedCatalogue::Script(ntResetNetworkComponents, system));
     QVERIFY(OverlayItem(QStringLiteral("BtnCopyCode"))->isVisible());
+    QVERIFY(OverlayItem(QStringLiteral("MemoCode"))->isVisible());
+    QVERIFY(!OverlayItem(QStringLiteral("SkLblSemEquivalente"))->isVisible());
+    // Commands are drawn as typed: "--system" keeps its two hyphens.
+    const QFont codeFont = OverlayItem(QStringLiteral("MemoCode"))->property("font").value<QFont>();
+    QVERIFY(codeFont.styleStrategy() & QFont::PreferNoShaping);
+    // Each label keeps to its box: two lines at most for a bullet.
+    for (const char *name : {"SkLabel2", "SkLabel3"})
+        QVERIFY2(OverlayItem(QString::fromLatin1(name))->property("lineCount").toInt() <= 2, name);
+    QVERIFY(OverlayItem(QStringLiteral("SkLabel49"))->property("lineCount").toInt() <= 3);
+}
+
+// On Linux the WMI repository has no equivalent: one sentence stands in the
+// script's place, nothing is offered for copying, and the overlay still
+// opens and closes as always.
+void TstNetwork::overlayWithoutEquivalent()
+{
+    TElevatedCatalogue::SetSystem(TElevatedCatalogue::TSystem::Linux);
+    ShowNetworkPage(TFormMain::TabAjustes);
+    QWindow *window = FormMain->Window();
+    QQuickItem *opener = MainItem(QStringLiteral("BtnTesteWMI"));
+    opener->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    QVERIFY(FormWidgets->AvisoCMDShown());
+    QQuickItem *sentence = OverlayItem(QStringLiteral("SkLblSemEquivalente"));
+    QTRY_VERIFY(sentence->isVisible());
+    QCOMPARE(sentence->property("text").toString(),
+             TElevatedCatalogue::NoEquivalent(ntTestWMIRepo, TElevatedCatalogue::TSystem::Linux));
+    QCOMPARE(Script(), QStringList());
+    QVERIFY(!OverlayItem(QStringLiteral("BtnCopyCode"))->isVisible());
+    QVERIFY(!OverlayItem(QStringLiteral("MemoCode"))->isVisible());
+    // The keyboard lands on the close icon and stays in the overlay.
+    QQuickItem *close = OverlayItem(QStringLiteral("SkSvgClose"));
+    QTRY_VERIFY(close->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Tab);
+    QVERIFY(close->hasActiveFocus());
+
+    // A script of its own brings the panel and the copy button back.
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!FormWidgets->AvisoCMDShown());
+    FormMain->BtnRedefinirNetBiosClick();
+    QCOMPARE(Script(), TElevatedCatalogue::Script(ntResetNetbios, TElevatedCatalogue::TSystem::Linux));
+    QVERIFY(!sentence->isVisible());
+    QVERIFY(OverlayItem(QStringLiteral("BtnCopyCode"))->isVisible());
+    QTRY_VERIFY(OverlayItem(QStringLiteral("BtnCopyCode"))->hasActiveFocus());
+    QVERIFY(errors.isEmpty());
 }
 
 void TstNetwork::identityHeader()

@@ -1,4 +1,5 @@
 #include "network/Network.ActionLog.h"
+#include "network/Network.ElevatedCatalogue.h"
 #include "network/Network.Report.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     {
         TNetwork_Settings::ReleaseProcess();
         TNetwork_Settings::SetCommandTable(std::nullopt);
+        TElevatedCatalogue::SetSystem(std::nullopt);
     }
 
     // Every action run is listed in order, with what it ran and how it closed.
@@ -42,6 +44,7 @@ private Q_SLOTS:
                           {ntPingTest, fails},
                           {ntTraceRoute, longRun},
                           {ntShowArpTable, QStringLiteral("quillmar-no-such-program-42")}});
+        TElevatedCatalogue::SetSystem(TElevatedCatalogue::TSystem::Windows);
         Run(ntComputerInfo);
         Run(ntPingTest);
         Run(ntTraceRoute); // returns after its 5 s wait, still running
@@ -75,6 +78,37 @@ private Q_SLOTS:
         QVERIFY(lines.contains(QStringLiteral("Script: Testar o repositório WMI")));
         QVERIFY(text.contains(QStringLiteral("Situação: Failed! (não foi possível iniciar: ")));
         QVERIFY(text.indexOf(QStringLiteral("1. Interfaces")) < text.indexOf(QStringLiteral("2. Testes de PING")));
+
+        // Where the system has no such script, the log does not claim one was shown.
+        TElevatedCatalogue::SetSystem(TElevatedCatalogue::TSystem::Linux);
+        Run(ntRestoreWindowsUpdate);
+        QCOMPARE(TActionLog::Records().back().Status, S::NoEquivalent);
+        QVERIFY(TActionLog::ReportLines(QDateTime::currentDateTime())
+                    .contains(QStringLiteral("Situação: sem equivalente neste sistema; nada a executar")));
+    }
+
+    // The log closes a command with the same words as the panel: a command
+    // ended by a signal is not logged as an exit code.
+    void closingLineMatchesThePanel_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("success") << QStringList{"--line", "ok"} << QStringLiteral("Success!");
+        QTest::newRow("exit code") << QStringList{"--exit", "3"} << QStringLiteral("Failed! (exit code 3)");
+#ifndef Q_OS_WIN
+        QTest::newRow("signal") << QStringList{"--line", "x", "--raise", "9"} << QStringLiteral("Failed! (signal 9)");
+        QTest::newRow("abort") << QStringList{"--raise", "6"} << QStringLiteral("Failed! (signal 6)");
+#endif
+    }
+    void closingLineMatchesThePanel()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, closing);
+        TNetwork_Settings::SetCommandTable(TCommandTable{{ntPingTest, Emit(args)}});
+        Run(ntPingTest);
+        QCOMPARE(FMemo.Lines().last(), closing);
+        QCOMPARE(TActionLog::StatusText(TActionLog::Records().front()), closing);
+        QVERIFY(TActionLog::ReportLines(QDateTime::currentDateTime()).contains(QStringLiteral("Situação: ") + closing));
     }
 
     void runningActionSaysSo()
@@ -117,7 +151,13 @@ private Q_SLOTS:
         measured.Provider = QStringLiteral("Vivo Fibra & Cia");
         measured.Location = QStringLiteral("Campinas, BR");
         measured.Servers = QStringLiteral("Sao Paulo, BR | Rio de Janeiro, BR");
-        QTest::newRow("measured") << true << measured << QStringLiteral("Download: 95 Mbps");
+        TReport::TSpeedFigures final = measured;
+        final.Final = true;
+        QTest::newRow("partial reading") << true << measured
+                                         << QStringLiteral(
+                                                "Leitura: parcial (a página ainda media quando os valores foram lidos)");
+        QTest::newRow("final reading") << true << final
+                                       << QStringLiteral("Leitura: final (a página já havia concluído a medição)");
         QTest::newRow("offline") << false << TReport::TSpeedFigures{}
                                  << QStringLiteral(
                                         "Nenhuma medição: sem conexão com a Internet quando o programa abriu.");
@@ -145,6 +185,8 @@ private Q_SLOTS:
         const qsizetype speed = lines.indexOf(QStringLiteral("== Teste de velocidade =="));
         QVERIFY(speed > 0);
         QCOMPARE(lines.value(speed + 1), speedLine);
+        // The figures follow the reading's state.
+        QCOMPARE(lines.contains(QStringLiteral("Download: 95 Mbps")), !data.Download.isEmpty() && online);
         QVERIFY(lines.indexOf(QStringLiteral("== Ações executadas ==")) > speed);
         QVERIFY(lines.contains(QStringLiteral("Nenhuma ação executada.")));
     }

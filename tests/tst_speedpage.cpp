@@ -394,6 +394,64 @@ private Q_SLOTS:
         }
     }
 
+    // A reading taken before the page finished gets a "parcial" caption in
+    // the download card, in the captions' look; it moves nothing and covers
+    // neither the card's title nor its icon. A final reading shows none.
+    void partialCaptionMovesNothing()
+    {
+        ShowMain(true);
+        const QStringList names{"RectCardDownload", "RectCardUpload", "RectCardPing", "SkLblVelocidadeDownload",
+                                "SkLblTitle", "SkAniStart", "SkAniCircle", "SkLblIP", "LayHeaderDataSpeed"};
+        const auto boxes = [&] {
+            QList<QRectF> out;
+            for (const QString &name : names) {
+                QQuickItem *item = FindItem(FormMain, name);
+                out << (item ? item->mapRectToScene(QRectF(QPointF(), item->size())) : QRectF());
+            }
+            return out;
+        };
+        QQuickItem *note = Item("SkLblParcial");
+        QVERIFY(note);
+        QVERIFY(!note->isVisible());
+        // A final reading fills the row (its values may take more lines) and
+        // shows no caption.
+        TSpeedTestData partial = Measurement("91", "2", "14");
+        partial.Final = true;
+        TSpeedTest::FSpeedTestData = partial;
+        TSpeedTest::LoadInfosNetwork();
+        QTest::qWait(50);
+        QVERIFY(!note->isVisible());
+        const QList<QRectF> before = boxes();
+
+        partial.Final = false;
+        TSpeedTest::FSpeedTestData = partial;
+        TSpeedTest::LoadInfosNetwork();
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(note->property("text").toString(), QStringLiteral("parcial"));
+        QCOMPARE(boxes(), before);
+        // The captions' look: the header captions' font and colour.
+        QQuickItem *caption = Item("SkLblIPCaption");
+        QCOMPARE(note->property("font").value<QFont>(), caption->property("font").value<QFont>());
+        QCOMPARE(note->property("color").value<QColor>(), caption->property("color").value<QColor>());
+        QQuickItem *card = Item("RectCardDownload");
+        const QRectF noteBox = note->mapRectToItem(card, QRectF(QPointF(), QSizeF(note->property("contentWidth").toReal(),
+                                                                                   note->height())));
+        QVERIFY(QRectF(QPointF(), card->size()).contains(noteBox));
+        for (QQuickItem *child : card->findChildren<QQuickItem *>()) {
+            if (child == note || !child->isVisible())
+                continue;
+            const bool title = child->property("text").toString() == QLatin1String("Download");
+            if (title || child->inherits("SvgIcon"))
+                QVERIFY(!child->mapRectToItem(card, QRectF(QPointF(), child->size())).intersects(noteBox));
+        }
+
+        partial.Final = true;
+        TSpeedTest::FSpeedTestData = partial;
+        TSpeedTest::LoadInfosNetwork();
+        QTRY_VERIFY(!note->isVisible());
+        QCOMPARE(boxes(), before);
+    }
+
     // The particle ring lies whole between the title and the page's bottom
     // edge, and none of it crosses the unit under the counter.
     void particleRingFitsItsSpaceAndClearsTheUnit()

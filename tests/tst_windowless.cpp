@@ -3,6 +3,7 @@
 // declare, so a stand-in view records what a window would be told, and with
 // no view at all they run without anything to update.
 #include "network/FMX.Windows.DeviceInfo.h"
+#include "network/Network.ElevatedCatalogue.h"
 #include "network/Network.Settings.h"
 #include "platform/FloatAnimation.h"
 #include "platform/Memo.h"
@@ -31,7 +32,12 @@ struct TNetworkViewRecorder : INetworkView
     {
         Header = {namePC, nomeUser, so};
     }
-    void ShowElevatedScript(const QStringList &script) override { Scripts << script; }
+    void ShowElevatedScript(const QStringList &script, const QString &noEquivalent) override
+    {
+        Scripts << script;
+        NoEquivalents << noEquivalent;
+    }
+    QStringList NoEquivalents;
 };
 
 struct TSpeedViewRecorder : ISpeedTestView
@@ -54,6 +60,8 @@ struct TSpeedViewRecorder : ISpeedTestView
     {
         Infos = {ip, provedor, so};
     }
+    void SetSkLblParcialVisible(bool visible) override { Partial = visible; }
+    bool Partial = true;
 };
 
 } // namespace
@@ -88,6 +96,10 @@ private Q_SLOTS:
         TMemo panel;
         TNetwork_Settings::GetDataCMD(action, &panel);
         QCOMPARE(view.Scripts, QList<QStringList>{TNetwork_Settings::ElevatedScript(action)});
+        // Where this system has no such script, the sentence that says so goes with it.
+        const QString noEquivalent = TElevatedCatalogue::NoEquivalent(action, TElevatedCatalogue::System());
+        QCOMPARE(view.NoEquivalents, QStringList{noEquivalent});
+        QCOMPARE(view.Scripts.front().isEmpty(), !noEquivalent.isEmpty());
         QCOMPARE(view.Started, 1);
         QVERIFY(panel.Lines().isEmpty());
     }
@@ -152,6 +164,7 @@ private Q_SLOTS:
         TSpeedTest::LoadInfosNetwork();
         QCOMPARE(view.Infos, (QStringList{QStringLiteral("Desconhecido"), QStringLiteral("Desconhecido"),
                                           TWindowsInfoProvider::GetWindowsVersion()}));
+        QVERIFY(!view.Partial); // no reading, nothing to call partial
     }
 
     // No window at all: every operation that would update one returns

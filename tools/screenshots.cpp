@@ -190,7 +190,9 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
     Wait(500);
     shooter.Shot(FormMain, QStringLiteral("06-network-output"));
 
-    // The overlay of an elevated repair, then the copy toast over it.
+    // The overlay of an elevated repair, then the copy toast over it: the
+    // Windows texts first, whatever system takes the shots.
+    TElevatedCatalogue::SetSystem(TElevatedCatalogue::TSystem::Windows);
     FormMain->BtnRepararWMIClick();
     Wait(1200);
     shooter.Shot(FormMain, QStringLiteral("07-overlay"));
@@ -199,6 +201,38 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
     shooter.Shot(FormMain, QStringLiteral("08-toast"));
     FormWidgets->SkSvgCloseClick();
     Wait(4000);
+
+    // The Linux overlay: a script for a terminal with sudo, and the sentence
+    // that stands in for a script Linux has no equivalent of.
+    TElevatedCatalogue::SetSystem(TElevatedCatalogue::TSystem::Linux);
+    FormMain->BtnResetarRedeClick();
+    Wait(1200);
+    shooter.Shot(FormMain, QStringLiteral("17-overlay-linux"));
+    FormWidgets->SkSvgCloseClick();
+    FormMain->BtnRepararWMIClick();
+    Wait(1200);
+    shooter.Shot(FormMain, QStringLiteral("18-overlay-linux-no-equivalent"));
+    FormWidgets->SkSvgCloseClick();
+    TElevatedCatalogue::SetSystem(std::nullopt);
+    Wait(300);
+
+    // A reading taken while the page still measured: the speed page marks it
+    // "parcial". The cards show the figures as a finished replay leaves them.
+    {
+        const TSpeedTestData kept = TSpeedTest::FSpeedTestData;
+        TSpeedTest::FSpeedTestData = TSpeedTest::ExtractSpeedTestData(QString::fromUtf8(Fixture("live.html")));
+        TSpeedTest::LoadInfosNetwork();
+        FormMain->SetSkLblVelocidadeDownload(TSpeedTest::FSpeedTestData.DownloadValue);
+        FormMain->SetSkLblVelocidadeUpload(TSpeedTest::FSpeedTestData.UploadValue);
+        FormMain->SetSkLblPing(TSpeedTest::FSpeedTestData.Latency);
+        FormMain->BtnTesteVelocidadeClick();
+        Wait(1000);
+        shooter.Shot(FormMain, QStringLiteral("19-speed-partial"));
+        TSpeedTest::FSpeedTestData = kept;
+        TSpeedTest::LoadInfosNetwork();
+        FormMain->BtnOutrosTestesClick();
+        Wait(500);
+    }
 
     FormMain->BtnHomeClick();
     THelpsAll::DiscreetMenssage(FormMain, QStringLiteral("Sem conexão com Internet!!"));

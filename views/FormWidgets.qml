@@ -38,6 +38,9 @@ Window {
         // While shown the keyboard stays in the overlay, starting on the copy
         // button; closed, it goes back to where it was.
         property Item returnFocus: null
+        // False where the system has no equivalent: a sentence stands in the
+        // script's place and there is nothing to copy.
+        readonly property bool hasScript: host.form.NoEquivalent === ""
         onShownInChanged: {
             if (shownIn) {
                 returnFocus = host.form.AvisoCMDHost.activeFocusItem
@@ -54,7 +57,14 @@ Window {
         Timer {
             id: focusCopyLater
             interval: 0
-            onTriggered: if (layAvisoCMD.shownIn) btnCopyCode.forceActiveFocus()
+            onTriggered: {
+                if (!layAvisoCMD.shownIn)
+                    return
+                if (layAvisoCMD.hasScript)
+                    btnCopyCode.forceActiveFocus()
+                else
+                    skSvgClose.forceActiveFocus()
+            }
         }
 
         Rectangle {
@@ -151,8 +161,8 @@ Window {
                             overrideColor: Style.overlayClose
                             acceptsClicks: true
                             activeFocusOnTab: true
-                            KeyNavigation.tab: btnCopyCode
-                            KeyNavigation.backtab: memoCode
+                            KeyNavigation.tab: layAvisoCMD.hasScript ? btnCopyCode as Item : skSvgClose as Item
+                            KeyNavigation.backtab: layAvisoCMD.hasScript ? memoCode as Item : skSvgClose as Item
                             Accessible.role: Accessible.Button
                             Accessible.name: "Fechar"
                             Accessible.focusable: true
@@ -187,7 +197,7 @@ Window {
                     wrapMode: Text.WordWrap
                     verticalAlignment: Text.AlignVCenter
                     textFormat: Text.PlainText
-                    text: "Este procedimento requer permissões especiais e deve ser realizado diretamente no Prompt de Comando (CMD) com privilégios de administrador. Por favor, siga as instruções abaixo para garantir a execução correta:"
+                    text: host.form.GuideWarning
                     font: Style.overlayWarningText.font
                     color: Style.overlayWarningText.color
                 }
@@ -200,7 +210,7 @@ Window {
                     height: 21
                     verticalAlignment: Text.AlignVCenter
                     textFormat: Text.PlainText
-                    text: "1. Abra o Prompt de Comando como Administrador:"
+                    text: host.form.GuideStepTitle
                     font: Style.overlayStepText.font
                     color: Style.overlayStepText.color
                 }
@@ -214,7 +224,7 @@ Window {
                     wrapMode: Text.WordWrap
                     verticalAlignment: Text.AlignVCenter
                     textFormat: Text.PlainText
-                    text: "•  Clique com o botão direito no botão Iniciar do Windows e selecione \"Prompt de Comando (Admin)\" ou \"Windows PowerShell (Admin)\"."
+                    text: host.form.GuideOpenStep
                     font: Style.overlayBulletText.font
                     color: Style.overlayBulletText.color
                 }
@@ -228,7 +238,7 @@ Window {
                     wrapMode: Text.WordWrap
                     verticalAlignment: Text.AlignVCenter
                     textFormat: Text.PlainText
-                    text: "• Se solicitado pelo Controle de Conta de Usuário (UAC), clique em \"Sim\" para permitir que o Prompt de Comando execute com privilégios administrativos."
+                    text: host.form.GuideConfirmStep
                     font: Style.overlayBulletText.font
                     color: Style.overlayBulletText.color
                 }
@@ -255,6 +265,7 @@ Window {
                         anchors { right: parent.right; top: parent.top }
                         width: 139
                         height: 33
+                        visible: layAvisoCMD.hasScript
                         padding: 0
                         flat: true
                         text: ""
@@ -312,8 +323,30 @@ Window {
                     }
                 }
 
+                // Where the system has no equivalent: the one sentence that
+                // says so, on the script panel's white face.
+                Rectangle {
+                    anchors { left: parent.left; right: parent.right; top: layout2.bottom; bottom: parent.bottom; leftMargin: 10; rightMargin: 10; bottomMargin: 10 }
+                    visible: !layAvisoCMD.hasScript
+                    color: Style.white
+                    border.width: 1
+                    border.color: Style.memoFrame
+                    Text {
+                        objectName: "SkLblSemEquivalente"
+                        anchors { fill: parent; margins: 20 }
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        wrapMode: Text.WordWrap
+                        textFormat: Text.PlainText
+                        text: host.form.NoEquivalent
+                        font: Style.overlayStepText.font
+                        color: Style.overlayStepText.color
+                    }
+                }
+
                 ScrollView {
                     id: codeScroll
+                    visible: layAvisoCMD.hasScript
                     anchors { left: parent.left; right: parent.right; top: layout2.bottom; bottom: parent.bottom; leftMargin: 10; rightMargin: 10; bottomMargin: 10 }
                     padding: 1
                     rightPadding: 1 + (codeScrollBar.visible ? codeScrollBar.width : 0)
@@ -356,7 +389,7 @@ Window {
                         Keys.priority: Keys.BeforeItem
                         Keys.onTabPressed: skSvgClose.forceActiveFocus(Qt.TabFocusReason)
                         Keys.onBacktabPressed: btnCopyCode.forceActiveFocus(Qt.BacktabFocusReason)
-                        Accessible.name: "Script para o Prompt de Comando"
+                        Accessible.name: host.form.GuideScriptPanelName
                         Component.onCompleted: host.form.MemoCode.Attach(textDocument)
                     }
                 }

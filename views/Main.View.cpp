@@ -101,11 +101,11 @@ void TFormMain::SetHeaderNetwork(const QString &namePC, const QString &nomeUser,
     Q_EMIT headerNetworkChanged();
 }
 
-void TFormMain::ShowElevatedScript(const QStringList &script)
+void TFormMain::ShowElevatedScript(const QStringList &script, const QString &noEquivalent)
 {
     // Each elevated action shows exactly its own script.
     if (FormWidgets)
-        FormWidgets->ShowScript(script, this);
+        FormWidgets->ShowScript(script, this, noEquivalent);
 }
 
 void TFormMain::SetActiveTabWithTransition(TTabCon tab)
@@ -224,6 +224,14 @@ void TFormMain::SetInfosNetwork(const QString &ip, const QString &provedor, cons
     FSkLblIP = ip;
     FSkLblProvedor = provedor;
     FSkLblSO = so;
+    Q_EMIT infosNetworkChanged();
+}
+
+void TFormMain::SetSkLblParcialVisible(bool visible)
+{
+    if (FSkLblParcialVisible == visible)
+        return;
+    FSkLblParcialVisible = visible;
     Q_EMIT infosNetworkChanged();
 }
 

@@ -35,6 +35,8 @@ class TFormMain : public TForm, public INetworkView, public ISpeedTestView
     Q_PROPERTY(QString SkLblIP READ SkLblIP NOTIFY infosNetworkChanged)
     Q_PROPERTY(QString SkLblProvedor READ SkLblProvedor NOTIFY infosNetworkChanged)
     Q_PROPERTY(QString SkLblSO READ SkLblSO NOTIFY infosNetworkChanged)
+    // The measurement was read before the page had finished it.
+    Q_PROPERTY(bool SkLblParcialVisible READ SkLblParcialVisible NOTIFY infosNetworkChanged)
     Q_PROPERTY(QString SkLblVelocidadeDownload READ SkLblVelocidadeDownload NOTIFY speedCardsChanged)
     Q_PROPERTY(QString SkLblVelocidadeUpload READ SkLblVelocidadeUpload NOTIFY speedCardsChanged)
     Q_PROPERTY(QString SkLblPing READ SkLblPing NOTIFY speedCardsChanged)
@@ -82,6 +84,8 @@ public:
     QString SkLblProvedor() const { return FSkLblProvedor; }
     QString SkLblSO() const { return FSkLblSO; }
     void SetInfosNetwork(const QString &ip, const QString &provedor, const QString &so) override;
+    bool SkLblParcialVisible() const { return FSkLblParcialVisible; }
+    void SetSkLblParcialVisible(bool visible) override;
     QString SkLblVelocidadeDownload() const { return FSkLblVelocidadeDownload; }
     QString SkLblVelocidadeUpload() const { return FSkLblVelocidadeUpload; }
     QString SkLblPing() const { return FSkLblPing; }
@@ -118,7 +122,7 @@ public:
     // What the network tools ask of the window.
     bool ChangeIPInProgress() const override { return FProcessing; }
     void CommandStarted() override { TimerProcessando.start(); }
-    void ShowElevatedScript(const QStringList &script) override;
+    void ShowElevatedScript(const QStringList &script, const QString &noEquivalent) override;
 
 protected:
     void WindowCreated() override;
@@ -201,6 +205,7 @@ private:
     QString FSkLblIP = QStringLiteral("Carregando...");
     QString FSkLblProvedor = QStringLiteral("Carregando...");
     QString FSkLblSO = QStringLiteral("Carregando...");
+    bool FSkLblParcialVisible = false;
     QString FSkLblVelocidadeDownload = QStringLiteral("0");
     QString FSkLblVelocidadeUpload = QStringLiteral("0");
     QString FSkLblPing = QStringLiteral("0");

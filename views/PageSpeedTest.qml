@@ -21,6 +21,9 @@ Item {
         property string caption
         property url icon
         property string unit
+        // A small note at the caption row's right end; empty: none.
+        property string note
+        property string noteName
         Layout.fillHeight: true
         Layout.preferredWidth: parent ? parent.width * Style.columnShares[column] / 100 : 0
 
@@ -80,6 +83,16 @@ Item {
                         anchors { left: cardCaption.left; right: cardCaption.right; bottom: parent.bottom }
                         height: Style.cardUnderlineThickness
                         color: Style.cardUnderline
+                    }
+                    // Drawn over the row's free end: nothing moves for it.
+                    Text {
+                        objectName: slot.noteName
+                        anchors { right: parent.right; rightMargin: Style.cardNoteMargin; verticalCenter: cardCaption.verticalCenter }
+                        visible: slot.note !== ""
+                        text: slot.note
+                        textFormat: Text.PlainText
+                        font: Style.headerCaptionText.font
+                        color: Style.headerCaptionText.color
                     }
                 }
                 Text {
@@ -155,6 +168,8 @@ Item {
                 cardName: "RectCardDownload"; column: 0
                 labelName: "SkLblVelocidadeDownload"; value: page.form.SkLblVelocidadeDownload
                 caption: "Download"; icon: Style.icon.download; unit: "mbps"
+                // The reading was taken while the page still measured.
+                noteName: "SkLblParcial"; note: page.form.SkLblParcialVisible ? "parcial" : ""
             }
             SpeedCard {
                 cardName: "RectCardUpload"; column: 1

@@ -52,7 +52,7 @@ void TReportView::Compose(const QString &AConnectivity)
     in.Connectivity = AConnectivity;
     const TSpeedTestData &data = TSpeedTest::FSpeedTestData;
     in.Speed = TReport::SpeedLines({data.DownloadValue, data.UploadValue, data.Latency, data.UserIP, data.Provider,
-                                    data.UserLocation, data.ServerLocations},
+                                    data.UserLocation, data.ServerLocations, data.Final},
                                    FormMain && FormMain->FConexaoNet);
     in.Actions = TActionLog::ReportLines(in.When);
     FText = TReport::Text(in);

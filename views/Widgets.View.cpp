@@ -6,7 +6,11 @@
 
 TFormWidgets *FormWidgets = nullptr;
 
-TFormWidgets::TFormWidgets() : TForm(QStringLiteral("views/FormWidgets.qml")), FMemoCode(new TMemo(this)) {}
+TFormWidgets::TFormWidgets()
+    : TForm(QStringLiteral("views/FormWidgets.qml")), FMemoCode(new TMemo(this)),
+      FGuide(TElevatedCatalogue::Guide(TElevatedCatalogue::System()))
+{
+}
 
 TFormWidgets::~TFormWidgets() = default;
 
@@ -19,8 +23,11 @@ void TFormWidgets::ShowAvisoCMD(TForm *AOwner)
     Q_EMIT avisoCMDHostChanged();
 }
 
-void TFormWidgets::ShowScript(const QStringList &script, TForm *AOwner)
+void TFormWidgets::ShowScript(const QStringList &script, TForm *AOwner, const QString &ANoEquivalent)
 {
+    FGuide = TElevatedCatalogue::Guide(TElevatedCatalogue::System());
+    FNoEquivalent = ANoEquivalent;
+    Q_EMIT guideChanged();
     FMemoCode->Clear();
     for (const QString &line : script)
         FMemoCode->Append(line);

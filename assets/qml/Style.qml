@@ -70,7 +70,7 @@ QtObject {
     readonly property TextStyle overlayWarningText: TextStyle { family: root.fontDin; size: 15; weight: Font.Medium; color: root.warning }
     readonly property TextStyle overlayStepText: TextStyle { family: root.fontDin; size: 16; weight: Font.DemiBold; color: root.blue }
     readonly property TextStyle overlayBulletText: TextStyle { family: root.fontDin; size: 13; weight: Font.Normal; color: root.black }
-    readonly property TextStyle overlayCodeText: TextStyle { family: root.fontDin; size: 14; weight: Font.Normal; color: root.black }
+    readonly property TextStyle overlayCodeText: TextStyle { family: root.fontDin; size: 14; weight: Font.Normal; color: root.black; literal: true }
     readonly property TextStyle copyCodeText: TextStyle { family: root.fontDin; size: 12; weight: Font.Medium; color: root.white }
     readonly property TextStyle discreetText: TextStyle { family: root.fontSfPro; size: 16; weight: Font.Light; color: root.messageBarText }
     readonly property TextStyle toastText: TextStyle { family: root.fontPoppins; size: 16; weight: Font.Medium; color: root.white }
@@ -107,6 +107,8 @@ QtObject {
     readonly property real speedCardInset: 15
     readonly property real cardIconCellWidth: 50
     readonly property real cardIconCellHeight: 42
+    // The right margin of a card's note ("parcial"), clear of the rounded corner.
+    readonly property real cardNoteMargin: 14
     // Panels of a page keep this distance from each other and the page edge.
     readonly property real panelMargin: 10
 

@@ -8,10 +8,14 @@ QtObject {
     property int weight: Font.Normal
     property color color: "#000000"
     property real letterSpacing: 0
+    // Every character as typed, no ligatures: for commands, where "--" must
+    // not be drawn as a dash.
+    property bool literal: false
     readonly property font font: Qt.font({
         family: family,
         pixelSize: size,
         weight: weight,
-        letterSpacing: letterSpacing
+        letterSpacing: letterSpacing,
+        preferShaping: !literal
     })
 }

@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace win32 {
 
@@ -66,5 +68,26 @@ std::string ErrorText(std::uint32_t code);
 
 // True while the process runs.
 bool ProcessExists(std::uint32_t pid);
+
+// Where the system sends traffic and asks for names (IP Helper), as numeric
+// addresses; empty when there is none.
+struct TNetworkPaths
+{
+    bool HasDefaultRoute = false;
+    // The default route's next hop with the lowest metric, IPv4 first.
+    std::string Gateway;
+    // The first DNS server of the adapter that carries that route, else of
+    // the first adapter that is up.
+    std::string DnsServer;
+};
+TNetworkPaths NetworkPaths();
+
+// `count` echo requests (IcmpSendEcho2, Icmp6SendEcho2: no administrator
+// rights) to a numeric address, one at a time and `intervalMs` apart, each
+// waiting at most `timeoutMs`. `onReply` hears each as it settles: its
+// sequence (from 1) and its round trip, none when lost. An address that is
+// not numeric loses every request.
+std::vector<std::optional<double>> Echoes(const std::string &address, int count, int intervalMs, int timeoutMs,
+                                          const std::function<void(int, std::optional<double>)> &onReply);
 
 } // namespace win32

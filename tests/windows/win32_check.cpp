@@ -7,6 +7,7 @@
 #include "platform/win32/Win32.h"
 #include "platform/win32/Windows.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <io.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -371,6 +373,41 @@ void CheckOwnPath()
     Check(win32::ProcessExists(GetCurrentProcessId()), "this process exists");
 }
 
+bool NumericOrEmpty(const std::string &address)
+{
+    for (char c : address)
+        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '.' && c != ':' && c != '%')
+            return false;
+    return true;
+}
+
+// The link-quality test's probes: routes and DNS from IP Helper, and echo
+// requests that report every request in order, answered or not. Loopback
+// only; whether Wine may send echoes depends on the machine, so a lost
+// request is accepted and only its reporting is checked.
+void CheckLinkProbes()
+{
+    const win32::TNetworkPaths paths = win32::NetworkPaths();
+    Check(NumericOrEmpty(paths.Gateway) && NumericOrEmpty(paths.DnsServer),
+          "routes and DNS servers come as numeric addresses", paths.Gateway + " / " + paths.DnsServer);
+
+    for (const char *address : {"not-an-address", "127.0.0.1", "::1"}) {
+        std::vector<int> order;
+        bool sane = true;
+        const auto rtts = win32::Echoes(address, 3, 20, 1000, [&](int sequence, std::optional<double> rtt) {
+            order.push_back(sequence);
+            sane = sane && (!rtt || (*rtt >= 0 && *rtt < 1500));
+        });
+        const bool inOrder = order == std::vector<int>{1, 2, 3} && rtts.size() == 3;
+        bool allLost = true;
+        for (const auto &rtt : rtts)
+            allLost = allLost && !rtt;
+        const bool numeric = std::string(address) != "not-an-address";
+        Check(inOrder && sane && (numeric || allLost), std::string("echoes to ") + address + " reported in order",
+              allLost ? "none answered" : "answered");
+    }
+}
+
 // The program's resource script, compiled and linked into `file`.
 void CheckResources(const std::wstring &file)
 {
@@ -422,6 +459,7 @@ int main(int argc, char **argv)
     CheckComputerNames();
     CheckDebugLine();
     CheckTreeEnds();
+    CheckLinkProbes();
     if (argc > 1) {
         const std::string file = argv[1];
         CheckResources(std::wstring(file.begin(), file.end()));
