@@ -19,6 +19,14 @@ public:
     TIncubator(TForm *form, IncubationMode mode) : QQmlIncubator(mode), FForm(form) {}
 
 protected:
+    // The object is kept from its creation: an incubation that fails later
+    // (an initial property the file does not have) leaves it to nobody.
+    void setInitialState(QObject *object) override
+    {
+        FForm->FCreated = object;
+        QQmlIncubator::setInitialState(object);
+    }
+
     void statusChanged(Status status) override
     {
         if (status == Ready || status == Error)
@@ -79,7 +87,7 @@ void TForm::Finish()
     QObject *root = FIncubator && FIncubator->isReady() ? FIncubator->object() : nullptr;
     FWindow = qobject_cast<QQuickWindow *>(root);
     if (!FWindow) {
-        delete root;
+        delete (root ? root : FCreated.data());
         QStringList errors;
         if (FComponent->isError())
             errors << FComponent->errorString().trimmed();

@@ -72,6 +72,8 @@ private:
     QPointer<QQuickWindow> FWindow;
     QQmlComponent *FComponent = nullptr;
     std::unique_ptr<TIncubator> FIncubator;
+    // What the incubator created, even when it then failed.
+    QPointer<QObject> FCreated;
     bool FBackground = false;
     bool FShownOnce = false;
     bool FFrameShown = false;
