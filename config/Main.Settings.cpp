@@ -127,8 +127,14 @@ QStringList TGlobalCEFApp::EngineSwitches(bool sandbox, const QStringList &userS
                       // The page needs no sound: the engine never opens the
                       // sound system (which leaves its folders behind).
                       QStringLiteral("--disable-audio-output")};
-    if (!sandbox)
+    if (!sandbox) {
+        // Without the sandbox the zygotes only make starting a renderer
+        // quicker, and the page starts one renderer per run; they would
+        // stay for the whole run (two processes, about 35 MB) after the
+        // measurement has ended.
         flags.append(QStringLiteral("--no-sandbox"));
+        flags.append(QStringLiteral("--no-zygote"));
+    }
     // The page is never shown: without a GPU the engine starts no GL of its
     // own. A GPU or GL switch the user gave decides instead.
     const bool userChoseGpu = std::any_of(userSwitches.begin(), userSwitches.end(), [](const QString &flag) {

@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-ClickableItem::ClickableItem(QQuickItem *parent) : QQuickPaintedItem(parent)
+ClickableItem::ClickableItem(QQuickItem *parent) : VisiblePaintedItem(parent)
 {
     setAcceptedMouseButtons(Qt::NoButton);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QQuickPaintedItem>
+#include "platform/VisiblePaintedItem.h"
+
 #include <QtQml/qqmlregistration.h>
 
 // A painted item that takes no mouse input unless acceptsClicks is set; then
 // a press and a release inside it make one click.
-class ClickableItem : public QQuickPaintedItem {
+class ClickableItem : public VisiblePaintedItem {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool acceptsClicks READ acceptsClicks WRITE setAcceptsClicks NOTIFY acceptsClicksChanged)

@@ -246,7 +246,7 @@ void LottieItem::watchWindow(QQuickWindow *window)
 
 void LottieItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    QQuickPaintedItem::itemChange(change, value);
+    ClickableItem::itemChange(change, value);
     if (change == ItemSceneChange) {
         watchWindow(value.window);
         updateTicking();

@@ -46,7 +46,7 @@ void BoxBlurAlpha(QImage &image, int r)
 
 } // namespace
 
-SoftShadow::SoftShadow(QQuickItem *parent) : QQuickPaintedItem(parent)
+SoftShadow::SoftShadow(QQuickItem *parent) : VisiblePaintedItem(parent)
 {
     setAcceptedMouseButtons(Qt::NoButton);
     connect(this, &SoftShadow::changed, this, [this] { update(); });

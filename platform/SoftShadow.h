@@ -3,13 +3,13 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include "platform/VisiblePaintedItem.h"
 
 // The soft shadow of a rectangle (square or rounded), drawn on the CPU:
 // no shaders are built at run time and nothing is cached on disk. Placed
 // behind its source, it takes the source's geometry; the corner radius is
 // given.
-class SoftShadow : public QQuickPaintedItem
+class SoftShadow : public VisiblePaintedItem
 {
     Q_OBJECT
     QML_ELEMENT

@@ -4,12 +4,14 @@
 #include "platform/Application.h"
 #include "platform/Drawing.h"
 #include "platform/Form.h"
+#include "platform/VisiblePaintedItem.h"
 #include "views/Splash.view.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -42,6 +44,15 @@ bool WindowOnScreen(const QString &caption)
 
 // Answers the connectivity check with 204 and any other path with a small
 // page; records the paths asked for.
+// Counts its paintings.
+class TCountingItem : public VisiblePaintedItem
+{
+public:
+    using VisiblePaintedItem::VisiblePaintedItem;
+    void paint(QPainter *) override { ++Paints; }
+    int Paints = 0;
+};
+
 class TLoopbackSite : public QTcpServer
 {
 public:
@@ -144,6 +155,34 @@ private Q_SLOTS:
         program.kill();
         program.waitForFinished();
         QVERIFY2(gl.isEmpty(), qPrintable(gl.join(QLatin1Char(' '))));
+    }
+
+    // A painted item inside a hidden page costs nothing until the page shows;
+    // a change made while hidden is painted once it shows again.
+    void hiddenPaintedItemIsPaintedOnceShown()
+    {
+        QQuickWindow window;
+        window.resize(200, 100);
+        QQuickItem page(window.contentItem());
+        page.setVisible(false);
+        TCountingItem hidden(&page), shown(window.contentItem());
+        for (QQuickItem *item : {static_cast<QQuickItem *>(&hidden), static_cast<QQuickItem *>(&shown)})
+            item->setSize(QSizeF(50, 50));
+        int frames = 0;
+        connect(&window, &QQuickWindow::frameSwapped, this, [&] { ++frames; });
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 0 && shown.Paints > 0, 20000);
+        QTest::qWait(100);
+        QCOMPARE(hidden.Paints, 0);
+
+        page.setVisible(true);
+        QTRY_COMPARE(hidden.Paints, 1);
+        page.setVisible(false);
+        hidden.update();
+        QTest::qWait(200);
+        QCOMPARE(hidden.Paints, 1);
+        page.setVisible(true);
+        QTRY_COMPARE(hidden.Paints, 2);
     }
 
     // Work held back for the main form's first frame runs after it, once.

@@ -117,6 +117,10 @@ private Q_SLOTS:
         const bool root = ::geteuid() == 0;
         QCOMPARE(app.SandboxEnabled(), !root);
         QCOMPARE(flags.contains("--no-sandbox"), root);
+        // Zygotes are kept only for the sandbox, which needs them.
+        QCOMPARE(flags.contains("--no-zygote"), root);
+        QVERIFY(TGlobalCEFApp::EngineSwitches(false, {}).contains("--no-zygote"));
+        QVERIFY(!TGlobalCEFApp::EngineSwitches(true, {}).contains("--no-zygote"));
         QVERIFY(flags.contains("--disable-audio-output"));
     }
 
