@@ -242,7 +242,6 @@ private Q_SLOTS:
     void gearsStayWholeBesideTheLabel_data();
     void gearsStayWholeBesideTheLabel();
     void outputPanelShowsThePageGround();
-    void screenshots();
 };
 
 void TstNetwork::initTestCase()
@@ -1254,56 +1253,6 @@ void TstNetwork::outputPanelShowsThePageGround()
     QVERIFY2(found, "no pixel of the selection colour over the first line");
     QMetaObject::invokeMethod(memo, "deselect");
     Restore();
-}
-
-void TstNetwork::screenshots()
-{
-    const QString dir = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        QSKIP("set QUILLMAR_SCREENSHOT_DIR to save the network page and the overlay");
-    QDir().mkpath(dir);
-    TNetwork_Settings::LoadInfoHeaderNetwork();
-    ShowNetworkPage(TFormMain::TabOutrosTestes);
-    TNetwork_Settings::SetCommandTable(TCommandTable{
-        {ntPingTest, Emit({"--text",
-                           "\nPING amazon.com (205.251.242.103) 56(84) bytes of data.\n"
-                           "64 bytes from 205.251.242.103: icmp_seq=1 ttl=235 time=148 ms\n"
-                           "64 bytes from 205.251.242.103: icmp_seq=2 ttl=235 time=147 ms\n",
-                           "--sleep-ms", "1800", "--line",
-                           "64 bytes from 205.251.242.103: icmp_seq=3 ttl=235 time=149 ms", "--sleep-ms", "3000"})}});
-    bool saved = false;
-    QTimer::singleShot(1600, [&] {
-        QVERIFY(FormMain->RectProcessandoVisible());
-        QTest::qWait(300);
-        saved = FormMain->Window()->grabWindow().save(dir + QStringLiteral("/network-page.png"));
-    });
-    FormMain->BtnTestPingClick();
-    QVERIFY(saved);
-    WaitForIdleTimer();
-
-    FormMain->BtnTesteWMIClick();
-    QTest::qWait(500);
-    QVERIFY(FormMain->Window()->grabWindow().save(dir + QStringLiteral("/overlay.png")));
-    FormWidgets->SkSvgCloseClick();
-
-    // Enough output for the scroll bar, part of it selected, maximised.
-    ShowNetworkPage(TFormMain::TabInfo);
-    TNetwork_Settings::SetCommandTable(
-        TCommandTable{{ntComputerInfo, Emit({"--flood", "60"})}, {ntShowArpTable, Emit({"--flood", "5000"})}});
-    FormMain->BtnDataNetworkClick();
-    QQuickItem *memo = MainItem(QStringLiteral("MemoResultCMD"));
-    QVERIFY(QMetaObject::invokeMethod(memo, "select", Q_ARG(int, 0), Q_ARG(int, 200)));
-    memo->forceActiveFocus();
-    QTest::qWait(300);
-    QVERIFY(Grab().save(dir + QStringLiteral("/network-selection.png")));
-    Maximise();
-    QVERIFY(Grab().save(dir + QStringLiteral("/network-maximised.png")));
-    Restore();
-
-    // A long output, shown through the line view.
-    FormMain->BtnTabelaEnderecoClick();
-    QTest::qWait(300);
-    QVERIFY(Grab().save(dir + QStringLiteral("/network-long-output.png")));
 }
 
 int main(int argc, char **argv)
