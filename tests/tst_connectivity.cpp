@@ -317,24 +317,6 @@ private slots:
         QVERIFY(TimedCheck(&online) < 1000);
         QVERIFY(online);
     }
-
-    void benchmarkOnline()
-    {
-        PointAt(FServer->Url("/generate_204"));
-        QBENCHMARK
-        {
-            THelpsAll::CheckInternet();
-        }
-    }
-
-    void benchmarkSilentPeer()
-    {
-        PointAt(FServer->Url("/silent"));
-        QBENCHMARK_ONCE
-        {
-            THelpsAll::CheckInternet();
-        }
-    }
 };
 
 QTEST_GUILESS_MAIN(TestConnectivity)

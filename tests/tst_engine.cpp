@@ -176,6 +176,9 @@ private Q_SLOTS:
     // itself and its engine, set or not set as the user had them.
     void openedProgramsGetTheUserEnvironment()
     {
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+        QSKIP("the stand-in opener replaces xdg-open; elsewhere the shell would open a real browser");
+#endif
         const QByteArray userCache = "/home/someone/.cache-of-the-user";
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--user-flag");
         qputenv("XDG_CACHE_HOME", userCache);

@@ -190,6 +190,21 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
     Wait(500);
     shooter.Shot(FormMain, QStringLiteral("06-network-output"));
 
+    // Enough output for the scroll bar; then output long enough for the
+    // panel's line view.
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, QStringLiteral("seq 1 60")},
+                                                     {ntShowArpTable, QStringLiteral("seq 1 5000")}});
+    FormMain->BtnInfosRedeClick();
+    Wait(500);
+    FormMain->BtnDataNetworkClick();
+    WaitFor([] { return !FormMain->TimerProcessando.isActive(); }, 10000);
+    Wait(300);
+    shooter.Shot(FormMain, QStringLiteral("20-network-scroll-bar"));
+    FormMain->BtnTabelaEnderecoClick();
+    WaitFor([] { return !FormMain->TimerProcessando.isActive(); }, 10000);
+    Wait(300);
+    shooter.Shot(FormMain, QStringLiteral("21-network-long-output"));
+
     // The overlay of an elevated repair, then the copy toast over it: the
     // Windows texts first, whatever system takes the shots.
     TElevatedCatalogue::SetSystem(TElevatedCatalogue::TSystem::Windows);
