@@ -5,6 +5,7 @@
 //    pieces including empty ones, one byte at a time), both those delivered
 //    while feeding and those delivered by Finish();
 //  - no line is empty or holds CR or LF; every UTF-8 mode line is valid UTF-16;
+//  - Finish() gives one line, or two when the first is a full piece;
 //  - for plain text (printable ASCII and line feeds) the lines are the input's
 //    lines, empty ones left out.
 #include "FuzzCheck.h"
@@ -92,6 +93,12 @@ TResult PlainTextLines(QByteArrayView input)
     return expected;
 }
 
+// A line's columns: one per byte in byte mode, one per character in UTF-8 mode.
+qsizetype Columns(const QString &line, bool byteMode)
+{
+    return byteMode ? line.size() : QStringView(line).toUcs4().size();
+}
+
 void CheckLines(const TResult &result, bool byteMode)
 {
     for (const QStringList *lines : {&result.fed, &result.finished}) {
@@ -101,7 +108,13 @@ void CheckLines(const TResult &result, bool byteMode)
             FUZZ_REQUIRE(byteMode || QStringView(line).isValidUtf16(), Fuzz::Show(line));
         }
     }
-    FUZZ_REQUIRE(result.finished.size() <= 1, Fuzz::Show(result.finished));
+    // Finish() gives the pending line, and a second one only when that line
+    // is a full piece and an unfinished character flushed after it starts the
+    // next.
+    FUZZ_REQUIRE(result.finished.size() <= 1
+                     || (result.finished.size() == 2
+                         && Columns(result.finished.first(), byteMode) == qsizetype(TLineAssembler::MaxColumns)),
+                 Fuzz::Show(result.finished));
 }
 
 } // namespace

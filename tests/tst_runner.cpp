@@ -147,6 +147,7 @@ void TstRunner::assemble_data()
     row("tab across the limit", {QByteArray(max - 3, 'a') + "\tb\n"},
         {QString(max - 3, u'a') + "   ", "     b"});
     row("no line feed at all", {full, full, "tail"}, {QString(full), QString(full)}, {"tail"});
+    row("unfinished character after a full line", {full + "\xc3"}, {}, {QString(full), r});
 }
 
 void TstRunner::assemble()

@@ -12,6 +12,7 @@
 #include "views/Main.View.h"
 #include "views/Widgets.View.h"
 
+#include "tools/Patience.h"
 #include "tools/WindowTest.h"
 
 #include <QApplication>
@@ -135,7 +136,7 @@ class TstShutdown : public QObject
         QByteArray out;
         auto readUntil = [&](const QByteArray &prefix) -> QByteArray {
             while (!out.contains(prefix) || !out.mid(out.indexOf(prefix)).contains('\n')) {
-                if (!program.waitForReadyRead(20000))
+                if (!program.waitForReadyRead(Patience(20000)))
                     return {};
                 out += program.readAllStandardOutput();
             }
@@ -203,7 +204,7 @@ void TstShutdown::endedWhileACommandRuns()
 
     if (signal)
         ::kill(pid_t(program.processId()), signal);
-    QVERIFY(program.waitForFinished(15000));
+    QVERIFY(program.waitForFinished(Patience(15000)));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     for (const qint64 pid : tree)
@@ -236,14 +237,14 @@ void TstShutdown::killedRunCleanedByTheNextStart()
     QProcess next;
     QString nextFolder;
     QVERIFY(StartProgram(next, "start", QString(), &nextFolder, nullptr));
-    QVERIFY(next.waitForFinished(15000));
+    QVERIFY(next.waitForFinished(Patience(15000)));
     QCOMPARE(next.exitCode(), 0);
     QVERIFY2(!QFileInfo::exists(killedFolder), "the killed run's folder is still there");
     QVERIFY2(QFileInfo(otherFolder).isDir(), "a live run's folder was removed");
     QVERIFY(!QFileInfo::exists(nextFolder));
 
     ::kill(pid_t(other.processId()), SIGTERM);
-    QVERIFY(other.waitForFinished(15000));
+    QVERIFY(other.waitForFinished(Patience(15000)));
     QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(otherPid), 5000);
     QCOMPARE(RunFolders(), QStringList());
 #endif
