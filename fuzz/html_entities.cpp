@@ -83,8 +83,8 @@ QString Reference(const QString &text)
             std::string digits;
             for (; j < text.size(); ++j) {
                 const char16_t u = text[j].unicode();
-                const bool digit = (u >= u'0' && u <= u'9')
-                    || (hex && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')));
+                const bool digit =
+                    (u >= u'0' && u <= u'9') || (hex && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')));
                 if (!digit)
                     break;
                 if (!digits.empty() || u != u'0')
@@ -159,7 +159,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = Fuzz::DecodeWithLoneSurrogates(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QString text =
+        Fuzz::DecodeWithLoneSurrogates(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     const QString got = DecodeHtmlEntities(text);
     const QString expected = Reference(text);
     FUZZ_REQUIRE(got == expected, QStringLiteral("text %1\n  decoded %2\n  reference %3")

@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString page = Fuzz::DecodeWithLoneSurrogates(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QString page =
+        Fuzz::DecodeWithLoneSurrogates(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     const TSpeedTestData got = ExtractSpeedTestDataFrom(page);
     TSpeedTestData expected = Reference(page);
     // The seven fields are compared here; the completion mark has tests of its own.
