@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlIncubator>
@@ -55,8 +56,12 @@ void TForm::Load(bool background)
 {
     FBackground = background;
     QQmlEngine *engine = Application->Engine();
+    // A window file that is not there is reported at once, whatever the
+    // mode: the loader thread's answer for it is not to be waited on.
+    const bool present = QFile::exists(QStringLiteral(":/qt/qml/Quillmar/") + FQmlFile);
     FComponent = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillmar/") + FQmlFile),
-                                   background ? QQmlComponent::Asynchronous : QQmlComponent::PreferSynchronous,
+                                   background && present ? QQmlComponent::Asynchronous
+                                                         : QQmlComponent::PreferSynchronous,
                                    this);
     if (FComponent->isLoading()) {
         connect(FComponent, &QQmlComponent::statusChanged, this, [this](QQmlComponent::Status status) {
