@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/Form.h"
+#include "platform/Pictures.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -24,9 +25,13 @@ struct TApplication::PendingCall
 TApplication::TApplication()
 {
     Q_ASSERT(qApp);
+    // Decoding starts now, beside everything below: the splash's pictures
+    // first, then the main window's, which is built while the splash shows.
+    TPictureProvider *pictures = TPictureProvider::ProgramPictures();
     LoadBundledFonts();
     SmoothTextInGreyscale();
     FEngine = new QQmlEngine(this);
+    FEngine->addImageProvider(QLatin1String(TPictureProvider::Id), pictures);
     FEngine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     Application = this;
     // Ended from outside, the program ends as its close icon ends it.

@@ -2,6 +2,7 @@
 // bundled fonts, the style tokens and the committed asset files.
 #include "platform/Fonts.h"
 #include "platform/LottieItem.h"
+#include "platform/Pictures.h"
 #include "platform/SvgIcon.h"
 
 #include <QFile>
@@ -118,6 +119,7 @@ private slots:
         qml_register_types_Quillmar();
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->addImageProvider(QLatin1String(TPictureProvider::Id), TPictureProvider::ProgramPictures());
         LoadBundledFonts();
     }
 
@@ -665,7 +667,11 @@ private slots:
                 const QVariant value = groupMeta->property(j).read(group);
                 if (value.metaType() != QMetaType::fromType<QUrl>())
                     continue;
-                const QString path = QLatin1Char(':') + value.toUrl().path();
+                const QUrl url = value.toUrl();
+                // Provided pictures name a file of the pictures folder.
+                const QString path = url.scheme() == QLatin1String("image")
+                                         ? QStringLiteral(":/qt/qml/Quillmar/assets/pictures") + url.path()
+                                         : QLatin1Char(':') + url.path();
                 QVERIFY2(QFile::exists(path), qPrintable(name + QLatin1Char('.') + groupMeta->property(j).name()));
             }
         }
@@ -701,6 +707,42 @@ private slots:
         const QImage image = reader.read();
         QCOMPARE(image.size(), size);
         QVERIFY(image.hasAlphaChannel());
+    }
+
+    // The large pictures, decoded ahead and drawn whole: they must draw
+    // exactly as their files read by the image item itself.
+    void providedPicturesDrawAsTheirFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("itemSize");
+        QTest::newRow("splash background") << "splash_background.png" << QSize(635, 396);
+        QTest::newRow("home") << "home_promo.png" << QSize(811, 635);
+        QTest::newRow("home, maximised") << "home_promo.png" << QSize(1700, 1000);
+    }
+
+    void providedPicturesDrawAsTheirFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSize, itemSize);
+        // Each alone in a window of its own, at the same place.
+        const auto draw = [&](const QString &url) {
+            Scene scene = Show(QStringLiteral("import QtQuick\nImage { source: \"%1\"; fillMode: Image.Stretch; "
+                                              "smooth: true }")
+                                   .arg(url)
+                                   .toUtf8(),
+                               itemSize);
+            const bool ready = scene.root && QTest::qWaitFor([&] {
+                return scene.root->property("status").toInt() == 1;  // Image.Ready
+            });
+            return ready ? Grab(*scene.view) : QImage();
+        };
+        const QImage fromFile = draw(AssetUrl(QStringLiteral("pictures/") + file).toString());
+        const QImage provided = draw(QStringLiteral("image://pictures/") + file);
+        QVERIFY(!fromFile.isNull() && !provided.isNull());
+        QImage blank(fromFile.size(), fromFile.format());
+        blank.fill(Qt::white);
+        QVERIFY(fromFile != blank);  // the picture is there to compare
+        QCOMPARE(provided, fromFile);
     }
 
     void windowsIconHoldsEveryPngSize()

@@ -188,12 +188,15 @@ QtObject {
     readonly property real startRestingProgress: 0.03
     readonly property real particleRingRestingOpacity: 0.2
 
+    // The two large pictures drawn whole are decoded ahead of their windows
+    // by the program's picture provider; the two decoded at their drawn size
+    // are read from their files.
     component PictureSet: QtObject {
         required property string base
-        readonly property url splash: base + "pictures/splash_background.png"  // stretched
+        readonly property url splash: "image://pictures/splash_background.png"  // stretched
         readonly property url logo: base + "pictures/logo.png"                 // fitted
         readonly property url symbol: base + "pictures/brand_symbol.png"       // fitted
-        readonly property url home: base + "pictures/home_promo.png"           // stretched
+        readonly property url home: "image://pictures/home_promo.png"           // stretched
     }
     readonly property PictureSet picture: PictureSet { base: root.assetRoot }
 
