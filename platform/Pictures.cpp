@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QImageReader>
+#include <QMutexLocker>
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -10,7 +12,11 @@ namespace {
 QImage Decode(const QString &path)
 {
     QImageReader reader(path);
-    return reader.read();
+    QImage image = reader.read();
+    // The form it is drawn in, made here rather than on the UI thread.
+    if (image.hasAlphaChannel())
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
 }
 } // namespace
 
@@ -22,10 +28,12 @@ TPictureProvider::TPictureProvider(const QString &folder, const QStringList &fil
         promises->emplace_back(file, std::promise<QImage>());
         FDecoded.emplace(file, promises->back().second.get_future().share());
     }
-    FDecoder = std::thread([folder, promises] {
+    FDecoder.reset(QThread::create([folder, promises] {
         for (auto &[file, promise] : *promises)
             promise.set_value(Decode(QDir(folder).filePath(file)));
-    });
+    }));
+    // Not below the UI thread: a window that needs a picture waits for it.
+    FDecoder->start();
 }
 
 TPictureProvider *TPictureProvider::ProgramPictures()
@@ -36,15 +44,24 @@ TPictureProvider *TPictureProvider::ProgramPictures()
 
 TPictureProvider::~TPictureProvider()
 {
-    FDecoder.join();
+    FDecoder->wait();
 }
 
 QImage TPictureProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
 {
     if (requestedSize.isValid())
         qWarning("Picture %s is served whole; read it from its file to decode it at a size", qPrintable(id));
-    const auto found = FDecoded.find(id);
-    const QImage image = found != FDecoded.end() ? found->second.get() : Decode(QDir(FFolder).filePath(id));
+    // Each decoded picture is handed over once: the image item's cache keeps
+    // it from then on, and a later request reads the file again.
+    std::shared_future<QImage> decoded;
+    {
+        QMutexLocker lock(&FLock);
+        if (const auto found = FDecoded.find(id); found != FDecoded.end()) {
+            decoded = found->second;
+            FDecoded.erase(found);
+        }
+    }
+    const QImage image = decoded.valid() ? decoded.get() : Decode(QDir(FFolder).filePath(id));
     if (size)
         *size = image.size();
     return image;

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QImage>
+#include <QMutex>
 #include <QQuickImageProvider>
 #include <QString>
 #include <QStringList>
 
 #include <future>
 #include <map>
-#include <thread>
+#include <memory>
+
+class QThread;
 
 // Large pictures, decoded on a thread of their own from the moment the
 // provider is made, in the order given: a window asks for one
@@ -32,6 +35,7 @@ public:
 
 private:
     QString FFolder;
+    QMutex FLock;
     std::map<QString, std::shared_future<QImage>> FDecoded;
-    std::thread FDecoder;
+    std::unique_ptr<QThread> FDecoder;
 };
