@@ -177,8 +177,9 @@ void TApplication::Terminate()
     Q_EMIT terminating();
     // Posted, so the caller returns first; once it runs, the quit leaves
     // every event loop, a command's 5 s wait included, and the program ends
-    // at once instead of after the wait.
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // at once instead of after the wait. Posted to this object, so a run that
+    // ends before its event loop starts takes its quit along.
+    QMetaObject::invokeMethod(this, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
 void TApplication::FormFailed(const QString &text)

@@ -68,9 +68,6 @@ private Q_SLOTS:
     void cleanup()
     {
         app.reset();
-        // A run that ended before its event loop started leaves its posted
-        // quit behind; the next test's loop must not take it for its own.
-        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
         ShellOpen::SetHandler({});
         errors.clear();
         messages.clear();
