@@ -2,6 +2,7 @@
 
 #include "platform/Fonts.h"
 #include "platform/Form.h"
+#include "platform/IdleIncubation.h"
 #include "platform/Pictures.h"
 #include "platform/TerminationSignals.h"
 
@@ -32,6 +33,8 @@ TApplication::TApplication()
     SmoothTextInGreyscale();
     FEngine = new QQmlEngine(this);
     FEngine->addImageProvider(QLatin1String(TPictureProvider::Id), pictures);
+    // Outlives the engine: it is a child of this object, freed after it.
+    FEngine->setIncubationController(new TIdleIncubation(this));
     FEngine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     Application = this;
     // Ended from outside, the program ends as its close icon ends it.

@@ -49,6 +49,9 @@ public:
 
     // True once the window has put its first frame on screen.
     bool FrameShown() const { return FFrameShown; }
+    // Builds at once the parts the window otherwise builds after its first
+    // frame (pages not yet seen); they are then there to use.
+    virtual void BuildDeferredParts() {}
 
     TWindowState WindowState() const;
     void SetWindowState(TWindowState state);

@@ -157,6 +157,35 @@ private Q_SLOTS:
         QVERIFY(!FormMain->FProcessing);
     }
 
+    // The pages behind the home page are left out of the main window's first
+    // frame and built after it without being asked for; a page asked for
+    // before that is there at once.
+    void hiddenPagesAreBuiltAfterTheFirstFrame()
+    {
+        StartProgram();
+        const auto pageOf = [](const char *name) -> QObject * {
+            QQuickItem *slot = FormMain->Window()->findChild<QQuickItem *>(QLatin1String(name));
+            return slot ? slot->property("item").value<QObject *>() : nullptr;
+        };
+        bool framed = false;
+        QObject *atFirstFrame = nullptr;
+        connect(FormMain, &TForm::frameShown, this, [&] {
+            framed = true;
+            atFirstFrame = pageOf("TabNetwork");
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(framed, 15000);
+        QVERIFY(!atFirstFrame);
+        QTRY_VERIFY(pageOf("TabNetwork") && pageOf("TabSpeedTest"));
+        QVERIFY(Item(FormMain, "MemoResultCMD"));
+
+        cleanup();
+        StartProgram();
+        QVERIFY(!FormMain->Visible());
+        FormMain->SetActiveTabWithTransition(TFormMain::TabNetwork);
+        QVERIFY(pageOf("TabNetwork"));
+        QCOMPARE(FormMain->TabConIndex(), int(TFormMain::TabNetwork));
+    }
+
     void closingWindowsByRole()
     {
         HandOver();

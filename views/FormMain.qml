@@ -253,19 +253,29 @@ Window {
                 width: tabCon.width
                 height: tabCon.height
             }
-            PageSpeedTest {
+            // The pages behind the home page are built after the window's
+            // first frame, a slice at a time; needed before, at once.
+            Loader {
                 id: tabSpeedTest
                 objectName: "TabSpeedTest"
-                form: window.form
                 width: tabCon.width
                 height: tabCon.height
+                active: window.form.PagesWanted || window.form.PagesNeeded
+                asynchronous: !window.form.PagesNeeded
+                sourceComponent: Component {
+                    PageSpeedTest { form: window.form }
+                }
             }
-            PageNetwork {
+            Loader {
                 id: tabNetwork
                 objectName: "TabNetwork"
-                form: window.form
                 width: tabCon.width
                 height: tabCon.height
+                active: window.form.PagesWanted || window.form.PagesNeeded
+                asynchronous: !window.form.PagesNeeded
+                sourceComponent: Component {
+                    PageNetwork { form: window.form }
+                }
             }
         }
 

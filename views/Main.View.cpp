@@ -36,6 +36,13 @@ TFormMain::TFormMain()
 
     TNetwork_Settings::FView = this;
     TSpeedTest::FView = this;
+
+    connect(this, &TForm::frameShown, this, [this] {
+        if (FPagesWanted)
+            return;
+        FPagesWanted = true;
+        Q_EMIT pagesWantedChanged();
+    });
 }
 
 TFormMain::~TFormMain()
@@ -108,10 +115,22 @@ void TFormMain::ShowElevatedScript(const QStringList &script, const QString &noE
         FormWidgets->ShowScript(script, this, noEquivalent);
 }
 
+void TFormMain::BuildDeferredParts()
+{
+    if (FPagesNeeded)
+        return;
+    // The window's file reads both: a page being built in the background is
+    // finished at once.
+    FPagesNeeded = true;
+    Q_EMIT pagesNeededChanged();
+}
+
 void TFormMain::SetActiveTabWithTransition(TTabCon tab)
 {
     if (FSliding || FTabConIndex == tab)
         return;
+    // The incoming page must be there before the slide starts.
+    BuildDeferredParts();
     const int from = FTabConIndex;
     // The window reads both before it places the pages: while a slide is
     // asked for, the outgoing page stays where it is until the slide moves it.

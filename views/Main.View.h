@@ -26,6 +26,10 @@ class TFormMain : public TForm, public INetworkView, public ISpeedTestView
     // The window's transient messages, toasts included.
     Q_PROPERTY(TMessageHost *Messages READ Messages CONSTANT)
     Q_PROPERTY(bool Maximized READ Maximized NOTIFY maximizedChanged)
+    // The pages behind the home page are built after the window's first
+    // frame, in the background; needed earlier, at once.
+    Q_PROPERTY(bool PagesWanted READ PagesWanted NOTIFY pagesWantedChanged)
+    Q_PROPERTY(bool PagesNeeded READ PagesNeeded NOTIFY pagesNeededChanged)
     // Texts of labels that the program fills.
     Q_PROPERTY(QString SkLblTitle READ SkLblTitle NOTIFY skLblTitleChanged)
     Q_PROPERTY(QString SkblNamePC READ SkblNamePC NOTIFY headerNetworkChanged)
@@ -115,6 +119,9 @@ public:
     // already shown or another slide is running.
     void SetActiveTabWithTransition(TTabCon tab);
     bool Sliding() const { return FSliding; }
+    bool PagesWanted() const { return FPagesWanted; }
+    bool PagesNeeded() const { return FPagesNeeded; }
+    void BuildDeferredParts() override;
 
     void FormCreate() override;
     void FormShow() override;
@@ -169,6 +176,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void tabConIndexChanged();
+    void pagesWantedChanged();
+    void pagesNeededChanged();
     void tabConSubMenuIndexChanged();
     void slidingChanged();
     void maximizedChanged();
@@ -197,6 +206,8 @@ private:
     int FTabConIndex = TabHome;
     int FTabConSubMenuIndex = TabInfo;
     bool FSliding = false;
+    bool FPagesWanted = false;
+    bool FPagesNeeded = false;
     bool FRectProcessandoVisible = false;
     QString FSkLblTitle = QStringLiteral("Teste de Velocidade");
     QString FSkblNamePC = QStringLiteral("Carregando...");

@@ -31,13 +31,15 @@ inline QQuickItem *FindVisualItem(QQuickItem *root, const QString &name)
 }
 
 // The item named `name` in the form's window: by object tree, then by the
-// visual tree (Repeater delegates are reached through it only). Null, with a
-// warning naming it, when there is none.
+// visual tree (Repeater delegates are reached through it only). Parts the
+// window builds after its first frame are built first. Null, with a warning
+// naming it, when there is none.
 inline QQuickItem *FindItem(TForm *form, const QString &name)
 {
     QQuickWindow *window = form ? form->Window() : nullptr;
     if (!window)
         return nullptr;
+    form->BuildDeferredParts();
     auto *item = window->findChild<QQuickItem *>(name);
     if (!item)
         item = FindVisualItem(window->contentItem(), name);
