@@ -254,7 +254,8 @@ Window {
                 height: tabCon.height
             }
             // The pages behind the home page are built after the window's
-            // first frame, a slice at a time; needed before, at once.
+            // first frame, a slice at a time; needed before, at once. (An
+            // inline Component sees this file's ids; the linter cannot tell.)
             Loader {
                 id: tabSpeedTest
                 objectName: "TabSpeedTest"
@@ -263,7 +264,7 @@ Window {
                 active: window.form.PagesWanted || window.form.PagesNeeded
                 asynchronous: !window.form.PagesNeeded
                 sourceComponent: Component {
-                    PageSpeedTest { form: window.form }
+                    PageSpeedTest { form: window.form } // qmllint disable unqualified
                 }
             }
             Loader {
@@ -274,7 +275,7 @@ Window {
                 active: window.form.PagesWanted || window.form.PagesNeeded
                 asynchronous: !window.form.PagesNeeded
                 sourceComponent: Component {
-                    PageNetwork { form: window.form }
+                    PageNetwork { form: window.form } // qmllint disable unqualified
                 }
             }
         }
