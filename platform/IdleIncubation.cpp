@@ -1,13 +1,23 @@
 #include "platform/IdleIncubation.h"
 
+#include "platform/Form.h"
+
 #include <QTimerEvent>
 
 void TIdleIncubation::incubatingObjectCountChanged(int count)
 {
-    if (count > 0 && !FTimer.isActive())
-        FTimer.start(0, this);
-    else if (count == 0)
+    if (count == 0) {
         FTimer.stop();
+        return;
+    }
+    if (FTimer.isActive() || FWaitingForFrame)
+        return;
+    FWaitingForFrame = true;
+    AfterMainFormFrame(this, [this] {
+        FWaitingForFrame = false;
+        if (incubatingObjectCount() > 0)
+            FTimer.start(0, this);
+    });
 }
 
 void TIdleIncubation::timerEvent(QTimerEvent *event)

@@ -7,7 +7,8 @@
 // Builds what QML creates in the background (a form built ahead, a Loader
 // set to asynchronous) a short slice at a time between the UI thread's other
 // work: frames keep coming while it builds. Without a controller the engine
-// would build such objects in one go.
+// would build such objects in one go. Nothing is built ahead of the main
+// form's first frame.
 class TIdleIncubation : public QObject, public QQmlIncubationController
 {
 public:
@@ -22,4 +23,5 @@ protected:
 
 private:
     QBasicTimer FTimer;
+    bool FWaitingForFrame = false;
 };
