@@ -178,12 +178,24 @@ private Q_SLOTS:
         QTRY_VERIFY(pageOf("TabNetwork") && pageOf("TabSpeedTest"));
         QVERIFY(Item(FormMain, "MemoResultCMD"));
 
+        // A page asked for while the pages are being built in the background
+        // is there before its slide starts.
         cleanup();
         StartProgram();
-        QVERIFY(!FormMain->Visible());
-        FormMain->SetActiveTabWithTransition(TFormMain::TabNetwork);
-        QVERIFY(pageOf("TabNetwork"));
-        QCOMPARE(FormMain->TabConIndex(), int(TFormMain::TabNetwork));
+        bool building = false;
+        bool thereWhenSlid = false;
+        connect(FormMain, &TFormMain::tabSlideRequested, this, [&] { thereWhenSlid = pageOf("TabSpeedTest"); });
+        connect(FormMain, &TForm::frameShown, this, [&] {
+            building = !pageOf("TabSpeedTest");
+            FormMain->SetActiveTabWithTransition(TFormMain::TabSpeedTest);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(FormMain->TabConIndex(), int(TFormMain::TabSpeedTest), 15000);
+        QTRY_VERIFY(!FormMain->Sliding());
+        QVERIFY(building);
+        QVERIFY(thereWhenSlid);
+        QQuickItem *page = FormMain->Window()->findChild<QQuickItem *>(QStringLiteral("TabSpeedTest"));
+        QVERIFY(pageOf("TabSpeedTest") && page->isVisible());
+        QCOMPARE(page->x(), 0.0);
     }
 
     void closingWindowsByRole()
