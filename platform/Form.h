@@ -18,6 +18,7 @@ class TForm : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Forms are created by the application object")
+    Q_PROPERTY(bool FrameShown READ FrameShown NOTIFY frameShown)
 public:
     enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
     Q_ENUM(TWindowState)

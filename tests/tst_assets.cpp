@@ -670,7 +670,7 @@ private slots:
                 const QUrl url = value.toUrl();
                 // Provided pictures name a file of the pictures folder.
                 const QString path = url.scheme() == QLatin1String("image")
-                                         ? QStringLiteral(":/qt/qml/Quillmar/assets/pictures") + url.path()
+                                         ? kAssets + QStringLiteral("pictures") + url.path()
                                          : QLatin1Char(':') + url.path();
                 QVERIFY2(QFile::exists(path), qPrintable(name + QLatin1Char('.') + groupMeta->property(j).name()));
             }

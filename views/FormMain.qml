@@ -261,7 +261,7 @@ Window {
                 objectName: "TabSpeedTest"
                 width: tabCon.width
                 height: tabCon.height
-                active: window.form.PagesWanted || window.form.PagesNeeded
+                active: window.form.FrameShown || window.form.PagesNeeded
                 asynchronous: !window.form.PagesNeeded
                 sourceComponent: Component {
                     PageSpeedTest { form: window.form } // qmllint disable unqualified
@@ -272,7 +272,7 @@ Window {
                 objectName: "TabNetwork"
                 width: tabCon.width
                 height: tabCon.height
-                active: window.form.PagesWanted || window.form.PagesNeeded
+                active: window.form.FrameShown || window.form.PagesNeeded
                 asynchronous: !window.form.PagesNeeded
                 sourceComponent: Component {
                     PageNetwork { form: window.form } // qmllint disable unqualified

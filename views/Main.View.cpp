@@ -36,13 +36,6 @@ TFormMain::TFormMain()
 
     TNetwork_Settings::FView = this;
     TSpeedTest::FView = this;
-
-    connect(this, &TForm::frameShown, this, [this] {
-        if (FPagesWanted)
-            return;
-        FPagesWanted = true;
-        Q_EMIT pagesWantedChanged();
-    });
 }
 
 TFormMain::~TFormMain()

@@ -28,7 +28,6 @@ class TFormMain : public TForm, public INetworkView, public ISpeedTestView
     Q_PROPERTY(bool Maximized READ Maximized NOTIFY maximizedChanged)
     // The pages behind the home page are built after the window's first
     // frame, in the background; needed earlier, at once.
-    Q_PROPERTY(bool PagesWanted READ PagesWanted NOTIFY pagesWantedChanged)
     Q_PROPERTY(bool PagesNeeded READ PagesNeeded NOTIFY pagesNeededChanged)
     // Texts of labels that the program fills.
     Q_PROPERTY(QString SkLblTitle READ SkLblTitle NOTIFY skLblTitleChanged)
@@ -119,7 +118,6 @@ public:
     // already shown or another slide is running.
     void SetActiveTabWithTransition(TTabCon tab);
     bool Sliding() const { return FSliding; }
-    bool PagesWanted() const { return FPagesWanted; }
     bool PagesNeeded() const { return FPagesNeeded; }
     void BuildDeferredParts() override;
 
@@ -176,7 +174,6 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void tabConIndexChanged();
-    void pagesWantedChanged();
     void pagesNeededChanged();
     void tabConSubMenuIndexChanged();
     void slidingChanged();
@@ -206,7 +203,6 @@ private:
     int FTabConIndex = TabHome;
     int FTabConSubMenuIndex = TabInfo;
     bool FSliding = false;
-    bool FPagesWanted = false;
     bool FPagesNeeded = false;
     bool FRectProcessandoVisible = false;
     QString FSkLblTitle = QStringLiteral("Teste de Velocidade");
