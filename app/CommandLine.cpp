@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "config/BuildSettings.h"
+#include "config/Main.Settings.h"
 #include "config/Settings.h"
 #include "network/Network.LinkQuality.h"
 #include "network/Network.Report.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #ifdef Q_OS_WIN
@@ -42,26 +42,42 @@ void WriteForPanel(const QString &text)
 #endif
 }
 
+void WriteError(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
 TLinkQuality::TOptions Options(const QString &host)
 {
     TLinkQuality::TOptions options;
-    options.TargetHost = Settings::IsPlainHostName(host) ? host : Settings::TargetHost();
+    options.TargetHost = host;
     options.ConnectivityUrl = Settings::ConnectivityUrl();
     options.Gateway = Settings::GatewayAddress();
     options.DnsServer = Settings::DnsServerAddress();
     return options;
 }
 
-int Help()
+QString Usage()
 {
-    WriteUtf8(QStringLiteral("Uso: quillmar [opção]\n"
-                             "Sem opção, abre a janela do programa.\n\n"
-                             "  --report                 imprime o relatório do atendimento (identidade,\n"
-                             "                           conectividade, qualidade da conexão) e sai;\n"
-                             "                           não abre janela nem precisa de tela\n"
-                             "  --link-quality-test [HOST]  só o teste de qualidade da conexão, linha a linha\n"
-                             "  --help                   mostra esta ajuda\n"));
-    return 0;
+    return QStringLiteral("Uso: quillmar [opção]\n"
+                          "Sem opção, abre a janela do programa.\n\n"
+                          "  --report                 imprime o relatório do atendimento (identidade,\n"
+                          "                           conectividade, qualidade da conexão) e sai;\n"
+                          "                           não abre janela nem precisa de tela\n"
+                          "  --link-quality-test [HOST]  só o teste de qualidade da conexão, linha a linha\n"
+                          "                           (HOST: nome de host ou endereço IPv4; sem ele, o destino\n"
+                          "                           configurado)\n"
+                          "  --version                mostra a versão\n"
+                          "  --help                   mostra esta ajuda\n");
+}
+
+// A command line the program does not accept: what is wrong, then the usage.
+int UsageError(const QString &problem)
+{
+    WriteError(QStringLiteral("quillmar: %1\n\n").arg(problem) + Usage());
+    return 2;
 }
 
 int Report()
@@ -87,26 +103,29 @@ int LinkQualityTest(const QString &host)
 
 std::optional<int> RunCommandLine(int argc, char **argv)
 {
-    enum { None, HelpSwitch, ReportSwitch, LinkSwitch } chosen = None;
-    QString host;
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (std::strncmp(arg, "--type=", 7) == 0)
-            return std::nullopt;
-        if (chosen != None)
-            continue;
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
-            chosen = HelpSwitch;
-        else if (std::strcmp(arg, "--report") == 0)
-            chosen = ReportSwitch;
-        else if (std::strcmp(arg, TLinkQuality::CommandSwitch) == 0) {
-            chosen = LinkSwitch;
-            if (i + 1 < argc)
-                host = QString::fromLocal8Bit(argv[i + 1]);
-        }
-    }
-    if (chosen == None)
+    // No argument: the window. The engine starts its sub-processes with its
+    // switch first; that form alone is the engine's.
+    if (argc < 2 || TGlobalCEFApp::IsEngineSwitch(argv[1]))
         return std::nullopt;
+
+    enum { HelpSwitch, VersionSwitch, ReportSwitch, LinkSwitch } chosen;
+    const QString first = QString::fromLocal8Bit(argv[1]);
+    int accepted = 1; // arguments the switch takes beyond itself
+    QString host;
+    if (first == QLatin1String("--help") || first == QLatin1String("-h"))
+        chosen = HelpSwitch;
+    else if (first == QLatin1String("--version"))
+        chosen = VersionSwitch;
+    else if (first == QLatin1String("--report"))
+        chosen = ReportSwitch;
+    else if (first == QLatin1String(TLinkQuality::CommandSwitch)) {
+        chosen = LinkSwitch;
+        accepted = 2;
+        host = argc > 2 ? QString::fromLocal8Bit(argv[2]) : Settings::TargetHost();
+    } else {
+        accepted = 0;
+    }
+
 #ifdef Q_OS_WIN
     // A windowed program started from a console has no standard output of
     // its own unless it was redirected: write to that console.
@@ -114,15 +133,25 @@ std::optional<int> RunCommandLine(int argc, char **argv)
     if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
         std::freopen("CONOUT$", "w", stdout);
 #endif
+    if (accepted == 0)
+        return UsageError(QStringLiteral("opção desconhecida: %1").arg(first));
+    if (argc > 1 + accepted)
+        return UsageError(QStringLiteral("argumento a mais: %1").arg(QString::fromLocal8Bit(argv[1 + accepted])));
+    if (chosen == LinkSwitch && !Settings::IsPlainHostName(host))
+        return UsageError(QStringLiteral("destino inválido: \"%1\" (use um nome de host ou um endereço IPv4)").arg(host));
+
     QCoreApplication core(argc, argv);
     switch (chosen) {
     case HelpSwitch:
-        return Help();
+        WriteUtf8(Usage());
+        return 0;
+    case VersionSwitch:
+        WriteUtf8(QStringLiteral("Quillmar %1\n").arg(QStringLiteral(QUILLMAR_VERSION)));
+        return 0;
     case ReportSwitch:
         return Report();
     case LinkSwitch:
         return LinkQualityTest(host);
-    default:
-        return std::nullopt;
     }
+    return std::nullopt;
 }

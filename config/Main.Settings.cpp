@@ -247,19 +247,33 @@ QString TGlobalCEFApp::RunFolder() const
     return FRunCache && FRunCache->IsValid() ? FRunCache->Path() : QString();
 }
 
+bool TGlobalCEFApp::IsEngineSwitch(const char *arg)
+{
+    static constexpr char prefix[] = "--type=";
+    if (!arg || qstrncmp(arg, prefix, sizeof prefix - 1) != 0)
+        return false;
+    const char *word = arg + sizeof prefix - 1;
+    if (*word == '\0')
+        return false;
+    for (; *word; ++word) {
+        const char c = *word;
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'))
+            return false;
+    }
+    return true;
+}
+
 bool TGlobalCEFApp::StartMainProcess()
 {
-    for (const char *arg : g_argv) {
-        if (arg && qstrncmp(arg, "--type=", 7) == 0) {
-            // Started by the engine: its work runs here, and no window follows.
-            std::vector<const char *> args(g_argv.begin(), g_argv.end());
-            args.push_back(nullptr);
-            FRanSubProcess = true;
-            g_nextMessageHandler = qInstallMessageHandler(&EngineMessages);
-            FSubProcessExitCode = FSubProcessEntry(int(g_argv.size()), args.data());
-            qInstallMessageHandler(g_nextMessageHandler);
-            return false;
-        }
+    if (g_argv.size() > 1 && IsEngineSwitch(g_argv[1])) {
+        // Started by the engine: its work runs here, and no window follows.
+        std::vector<const char *> args(g_argv.begin(), g_argv.end());
+        args.push_back(nullptr);
+        FRanSubProcess = true;
+        g_nextMessageHandler = qInstallMessageHandler(&EngineMessages);
+        FSubProcessExitCode = FSubProcessEntry(int(g_argv.size()), args.data());
+        qInstallMessageHandler(g_nextMessageHandler);
+        return false;
     }
     const QString problem = CheckEngineFiles();
     if (!problem.isEmpty()) {

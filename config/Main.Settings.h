@@ -21,6 +21,11 @@ public:
     TGlobalCEFApp(const TGlobalCEFApp &) = delete;
     TGlobalCEFApp &operator=(const TGlobalCEFApp &) = delete;
 
+    // The engine's sub-process switch ("--type=renderer"): "--type=" and a
+    // word of lower-case letters, digits and hyphens. Only a first argument
+    // of this form makes a start the engine's.
+    static bool IsEngineSwitch(const char *arg);
+
     // The process's command line, given by the program entry before anything else.
     static void SetProcessArguments(int argc, char **argv);
 

@@ -30,9 +30,11 @@ bool IsPlainHostName(const QString &host)
     // Anchored with \A...\z: "$" would also match before a final line feed.
     static const QRegularExpression label(
         QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?")));
-    if (host.isEmpty() || host.size() > 253)
+    // A final dot (the fully qualified form) is part of the name, not a label.
+    const QString name = host.endsWith(QLatin1Char('.')) ? host.chopped(1) : host;
+    if (name.isEmpty() || name.size() > 253)
         return false;
-    const QStringList labels = host.split(QLatin1Char('.'));
+    const QStringList labels = name.split(QLatin1Char('.'));
     for (const QString &part : labels) {
         if (!label.match(part).hasMatch())
             return false;

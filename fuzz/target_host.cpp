@@ -1,6 +1,6 @@
 // The target-host check against a plain reference: a host name is 1 to 253
 // characters of dot-separated labels, each 1 to 63 ASCII letters, digits or
-// hyphens, neither starting nor ending with a hyphen. Whatever the setting
+// hyphens, neither starting nor ending with a hyphen, and may end in one dot. Whatever the setting
 // holds, the host that reaches the command lines passes the reference.
 #include "FuzzCheck.h"
 #include "config/BuildSettings.h"
@@ -17,8 +17,9 @@ bool IsLabelCharacter(QChar c)
         || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-');
 }
 
-bool ReferenceHostName(const QString &host)
+bool ReferenceHostName(const QString &given)
 {
+    const QString host = given.endsWith(QLatin1Char('.')) ? given.left(given.size() - 1) : given;
     if (host.isEmpty() || host.size() > 253)
         return false;
     qsizetype labelStart = 0;

@@ -28,6 +28,7 @@ struct TLookup
     std::condition_variable Done;
     bool Finished = false;
     bool Resolved = false;
+    bool NameUnknown = false;
     QStringList Addresses;
 };
 
@@ -46,7 +47,8 @@ void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *found = nullptr;
-    const bool ok = getaddrinfo(host.constData(), nullptr, &hints, &found) == 0;
+    const int error = getaddrinfo(host.constData(), nullptr, &hints, &found);
+    const bool ok = error == 0;
     for (addrinfo *entry = ok ? found : nullptr; entry; entry = entry->ai_next) {
         const QString text = NumericAddress(entry->ai_addr, socklen_t(entry->ai_addrlen));
         QStringList &list = entry->ai_family == AF_INET ? v4 : v6;
@@ -59,6 +61,7 @@ void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
     lookup->Finished = true;
     lookup->Addresses = v4 + v6;
     lookup->Resolved = !lookup->Addresses.isEmpty();
+    lookup->NameUnknown = error == EAI_NONAME;
     lookup->Done.notify_all();
 }
 
@@ -91,6 +94,7 @@ TResolveResult TConnectivityVerdict::Resolve(const QString &AHost, int ATimeoutM
     result.TimedOut = !finished;
     if (finished) {
         result.Resolved = lookup->Resolved;
+        result.NameUnknown = lookup->NameUnknown;
         result.Addresses = lookup->Addresses;
     }
     return result;
@@ -123,9 +127,9 @@ TConnectivityResult TConnectivityVerdict::Check(const QString &AUrl, bool ANetwo
     const TResolveResult resolved = Resolve(host);
     if (!resolved.Resolved) {
         result.Kind = TConnectivityKind::NoNameResolution;
-        result.Detail = resolved.TimedOut
-                            ? QStringLiteral("%1: resolução sem resposta em %2 ms").arg(host).arg(ProbeTimeoutMs)
-                            : QStringLiteral("%1: nome não encontrado").arg(host);
+        result.Detail = resolved.TimedOut      ? QStringLiteral("%1: resolução sem resposta em %2 ms").arg(host).arg(ProbeTimeoutMs)
+                        : resolved.NameUnknown ? QStringLiteral("%1: nome não encontrado").arg(host)
+                                               : QStringLiteral("%1: o servidor DNS não deu resposta válida").arg(host);
         return result;
     }
 

@@ -25,6 +25,9 @@ struct TResolveResult
 {
     bool Resolved = false;
     bool TimedOut = false;
+    // The resolver answered that the name does not exist (not a failure
+    // to get an answer).
+    bool NameUnknown = false;
     double ElapsedMs = 0;
     QStringList Addresses; // numeric, IPv4 first
 };

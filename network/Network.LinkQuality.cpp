@@ -1,6 +1,7 @@
 #include "network/Network.LinkQuality.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
 
 #include <algorithm>
@@ -86,6 +87,111 @@ QString TLinkQuality::SummaryLine(const QString &ALabel, const QString &AAddress
     return line;
 }
 
+TDnsStats TDnsStats::From(const std::vector<TDnsAnswer> &AAnswers)
+{
+    TDnsStats stats;
+    stats.Sent = int(AAnswers.size());
+    double sum = 0;
+    for (const TDnsAnswer &answer : AAnswers) {
+        switch (answer.Outcome) {
+        case TDnsOutcome::Answered:
+            if (stats.Answered == 0 || answer.Ms < stats.MinMs)
+                stats.MinMs = answer.Ms;
+            if (stats.Answered == 0 || answer.Ms > stats.MaxMs)
+                stats.MaxMs = answer.Ms;
+            ++stats.Answered;
+            sum += answer.Ms;
+            break;
+        case TDnsOutcome::ServerFailure:
+            ++stats.ServerFailures;
+            break;
+        case TDnsOutcome::Refused:
+            ++stats.Refused;
+            break;
+        case TDnsOutcome::TimedOut:
+            ++stats.TimedOut;
+            break;
+        }
+    }
+    if (stats.Answered > 0)
+        stats.AvgMs = sum / stats.Answered;
+    return stats;
+}
+
+QString TLinkQuality::DnsQueryLine(const QString &AServer, int ASequence, const TDnsAnswer &AAnswer)
+{
+    const QString head = QStringLiteral("  consulta %1 a %2: ").arg(ASequence).arg(AServer);
+    switch (AAnswer.Outcome) {
+    case TDnsOutcome::Answered:
+        return head + QStringLiteral("resposta em %1 ms").arg(Ms(AAnswer.Ms));
+    case TDnsOutcome::ServerFailure:
+        return head + QStringLiteral("o servidor respondeu com falha (SERVFAIL) em %1 ms").arg(Ms(AAnswer.Ms));
+    case TDnsOutcome::Refused:
+        return head + QStringLiteral("recusada");
+    case TDnsOutcome::TimedOut:
+        return head + QStringLiteral("sem resposta (tempo esgotado)");
+    }
+    return head;
+}
+
+QString TLinkQuality::DnsSummaryLine(const QString &AServer, const TDnsStats &AStats)
+{
+    QString line = QStringLiteral("Consultas DNS a %1 (%2, tipo A): enviadas %3, respondidas %4, sem resposta %5")
+                       .arg(AServer, QLatin1String(DnsQueryName))
+                       .arg(AStats.Sent)
+                       .arg(AStats.Answered)
+                       .arg(AStats.TimedOut);
+    if (AStats.Refused > 0)
+        line += QStringLiteral(", recusadas %1").arg(AStats.Refused);
+    if (AStats.ServerFailures > 0)
+        line += QStringLiteral(", com falha do servidor %1").arg(AStats.ServerFailures);
+    if (AStats.Serves())
+        line += QStringLiteral(", mín/méd/máx %1/%2/%3 ms").arg(Ms(AStats.MinMs), Ms(AStats.AvgMs), Ms(AStats.MaxMs));
+    return line;
+}
+
+namespace {
+
+bool Poor(const TEchoStats &stats, double lossPercent, double jitterMs, double avgMs)
+{
+    return stats.LossPercent() >= lossPercent || stats.JitterMs >= jitterMs || stats.AvgMs >= avgMs;
+}
+
+bool GatewayPoor(const TLinkInputs &in)
+{
+    return in.Gateway && in.Gateway->Answered() &&
+           Poor(*in.Gateway, TLinkQuality::LocalLossPercent, TLinkQuality::LocalJitterMs, TLinkQuality::LocalAvgMs);
+}
+
+bool TargetIgnoresEchoes(const TLinkInputs &in)
+{
+    return in.Target && !in.Target->Answered() && in.Connectivity == TConnectivityKind::Online;
+}
+
+// Whether what lies behind the gateway suffers the way a poor local link
+// would make it: everything beyond passes through that link. Home routers
+// answer echoes to themselves at low priority, so the gateway's own figures
+// alone do not make a local fault.
+bool BeyondGatewaySuffers(const TLinkInputs &in)
+{
+    if (in.Target && in.Target->Answered())
+        return Poor(*in.Target, TLinkQuality::LocalLossPercent, TLinkQuality::LocalJitterMs, TLinkQuality::LocalAvgMs);
+    if (in.Connectivity != TConnectivityKind::Online)
+        return true;
+    // The target ignores echoes: judge by what does answer.
+    if (in.DnsQueries && in.DnsQueries->Sent > 0 && in.DnsQueries->FailedPercent() >= TLinkQuality::LocalLossPercent)
+        return true;
+    return in.CheckMs >= TLinkQuality::ProviderCheckMs;
+}
+
+bool DnsServiceFails(const TLinkInputs &in)
+{
+    return in.DnsQueries && in.DnsQueries->Sent > 0 &&
+           (!in.DnsQueries->Serves() || in.DnsQueries->AvgMs >= TLinkQuality::DnsSlowMs);
+}
+
+} // namespace
+
 TLinkVerdict TLinkQuality::Judge(const TLinkInputs &AInputs)
 {
     if (!AInputs.HasDefaultRoute || AInputs.Connectivity == TConnectivityKind::NoNetwork)
@@ -95,10 +201,9 @@ TLinkVerdict TLinkQuality::Judge(const TLinkInputs &AInputs)
     const bool gatewayAnswers = AInputs.Gateway && AInputs.Gateway->Answered();
     const bool targetAnswers = AInputs.Target && AInputs.Target->Answered();
     if (gatewayAnswers) {
-        const TEchoStats &g = *AInputs.Gateway;
-        if (g.LossPercent() >= LocalLossPercent || g.JitterMs >= LocalJitterMs || g.AvgMs >= LocalAvgMs)
+        if (GatewayPoor(AInputs) && BeyondGatewaySuffers(AInputs))
             return TLinkVerdict::LocalNetwork;
-    } else if (AInputs.Gateway && !targetAnswers && !online) {
+    } else if (AInputs.Gateway && !targetAnswers && !online && !(AInputs.DnsQueries && AInputs.DnsQueries->Serves())) {
         // Many routers do not answer echoes; silence counts only when
         // nothing beyond them answers either.
         return TLinkVerdict::LocalNetwork;
@@ -107,43 +212,124 @@ TLinkVerdict TLinkQuality::Judge(const TLinkInputs &AInputs)
     if (AInputs.Connectivity == TConnectivityKind::CaptivePortal)
         return TLinkVerdict::CaptivePortal;
 
-    const bool dnsSilent = AInputs.Dns && !AInputs.Dns->Answered();
     if (!AInputs.TargetResolved || AInputs.Connectivity == TConnectivityKind::NoNameResolution ||
-        AInputs.ResolveMs >= DnsSlowMs || (dnsSilent && gatewayAnswers && !online))
+        AInputs.ResolveMs >= DnsSlowMs || (DnsServiceFails(AInputs) && !online))
         return TLinkVerdict::Dns;
 
+    if (targetAnswers && Poor(*AInputs.Target, ProviderLossPercent, ProviderJitterMs, ProviderAvgMs))
+        return TLinkVerdict::Provider;
+    // An error status came from something that answers (a proxy, a
+    // firewall); silence with a silent target is the path itself.
     if (AInputs.Connectivity == TConnectivityKind::Limited)
+        return targetAnswers || !AInputs.Target || AInputs.HttpStatus != 0 ? TLinkVerdict::Blocked
+                                                                           : TLinkVerdict::Provider;
+    if (TargetIgnoresEchoes(AInputs) && AInputs.CheckMs >= ProviderCheckMs)
         return TLinkVerdict::Provider;
-    if (targetAnswers) {
-        const TEchoStats &t = *AInputs.Target;
-        if (t.LossPercent() >= ProviderLossPercent || t.JitterMs >= ProviderJitterMs || t.AvgMs >= ProviderAvgMs)
-            return TLinkVerdict::Provider;
-    } else if (AInputs.Target && !online) {
-        return TLinkVerdict::Provider;
-    }
     return TLinkVerdict::Healthy;
 }
 
-QString TLinkQuality::VerdictText(TLinkVerdict AVerdict)
+namespace {
+
+// What is wrong with an echo series, in the verdict's words: "com perda",
+// "devagar", "com variação alta".
+QString Trouble(const TEchoStats &stats, double lossPercent, double jitterMs, double avgMs)
+{
+    QStringList words;
+    if (stats.LossPercent() >= lossPercent)
+        words << QStringLiteral("com perda de %1 %").arg(qRound(stats.LossPercent()));
+    if (stats.AvgMs >= avgMs)
+        words << QStringLiteral("devagar (média de %1 ms)").arg(TLinkQuality::Ms(stats.AvgMs));
+    if (stats.JitterMs >= jitterMs)
+        words << QStringLiteral("com variação alta (jitter de %1 ms)").arg(TLinkQuality::Ms(stats.JitterMs));
+    return words.join(QStringLiteral(", "));
+}
+
+QString GatewayTrouble(const TLinkInputs &in)
+{
+    return Trouble(*in.Gateway, TLinkQuality::LocalLossPercent, TLinkQuality::LocalJitterMs, TLinkQuality::LocalAvgMs);
+}
+
+// What the DNS measurements show, for the DNS verdict.
+QString DnsFault(const TLinkInputs &in)
+{
+    if (in.DnsQueries && in.DnsQueries->Sent > 0 && !in.DnsQueries->Serves()) {
+        const TDnsStats &q = *in.DnsQueries;
+        if (q.TimedOut >= q.Refused && q.TimedOut >= q.ServerFailures)
+            return QStringLiteral("o servidor DNS não respondeu às consultas (tempo esgotado)");
+        if (q.Refused >= q.ServerFailures)
+            return QStringLiteral("o servidor DNS recusou as consultas");
+        return QStringLiteral("o servidor DNS respondeu às consultas com falha (SERVFAIL)");
+    }
+    if (in.TargetResolveTimedOut)
+        return QStringLiteral("a resolução de nomes não respondeu a tempo");
+    if (in.ResolveMs >= TLinkQuality::DnsSlowMs || DnsServiceFails(in))
+        return QStringLiteral("a resolução de nomes está lenta");
+    return QStringLiteral("a resolução de nomes falha");
+}
+
+QString ProviderFault(const TLinkInputs &in)
+{
+    if (in.Target && in.Target->Answered())
+        return QStringLiteral("o destino responde %1")
+            .arg(Trouble(*in.Target, TLinkQuality::ProviderLossPercent, TLinkQuality::ProviderJitterMs,
+                         TLinkQuality::ProviderAvgMs));
+    if (TargetIgnoresEchoes(in))
+        return QStringLiteral("o destino não responde a ping e a verificação de conectividade levou %1 ms")
+            .arg(qRound(in.CheckMs));
+    return QStringLiteral("nem o destino nem o endereço de verificação respondem");
+}
+
+} // namespace
+
+QString TLinkQuality::VerdictText(TLinkVerdict AVerdict, const TLinkInputs &AInputs)
 {
     switch (AVerdict) {
     case TLinkVerdict::NoNetwork:
         return QStringLiteral("Diagnóstico: sem rede. Nenhuma interface ativa ou rota padrão: verifique o cabo, "
                               "o Wi-Fi ou o adaptador de rede.");
     case TLinkVerdict::LocalNetwork:
-        return QStringLiteral("Diagnóstico: problema na rede local (Wi-Fi ou cabo): perda, atraso ou variação alta "
-                              "até o gateway.");
+        if (AInputs.Gateway && !AInputs.Gateway->Answered())
+            return QStringLiteral("Diagnóstico: problema na rede local (Wi-Fi ou cabo): nem o gateway nem nada "
+                                  "depois dele responde.");
+        return QStringLiteral("Diagnóstico: problema na rede local (Wi-Fi ou cabo): o gateway responde %1, e o que "
+                              "passa por ele também sofre.")
+            .arg(GatewayTrouble(AInputs));
     case TLinkVerdict::CaptivePortal:
         return QStringLiteral("Diagnóstico: portal cativo. A rede exige login: abra o navegador e entre na página "
                               "da rede.");
     case TLinkVerdict::Dns:
-        return QStringLiteral("Diagnóstico: problema de DNS. A rede responde, mas a resolução de nomes falha ou "
-                              "está lenta.");
+        return QStringLiteral("Diagnóstico: problema de DNS. A rede responde, mas %1.").arg(DnsFault(AInputs));
     case TLinkVerdict::Provider:
-        return QStringLiteral("Diagnóstico: problema no provedor. A rede local está boa, mas há perda, atraso ou "
-                              "falta de resposta depois do gateway.");
-    case TLinkVerdict::Healthy:
-        return QStringLiteral("Diagnóstico: conexão saudável.");
+        return QStringLiteral("Diagnóstico: problema no provedor. A rede local está boa, mas %1.")
+            .arg(ProviderFault(AInputs));
+    case TLinkVerdict::Blocked:
+        if (AInputs.HttpStatus != 0)
+            return QStringLiteral("Diagnóstico: acesso à internet limitado. A rede e o DNS respondem, mas o endereço "
+                                  "de verificação respondeu HTTP %1 em vez de 204: um proxy ou firewall está "
+                                  "bloqueando o acesso.")
+                .arg(AInputs.HttpStatus);
+        return QStringLiteral("Diagnóstico: acesso à internet limitado. A rede e o DNS respondem, mas o endereço de "
+                              "verificação não respondeu: um firewall pode estar bloqueando o acesso, ou o "
+                              "servidor de verificação está fora do ar.");
+    case TLinkVerdict::Healthy: {
+        QString text = QStringLiteral("Diagnóstico: conexão saudável.");
+        if (GatewayPoor(AInputs))
+            text += QStringLiteral(" O gateway responde %1 aos próprios pings, comum em roteadores que dão pouca "
+                                   "prioridade a eles; o caminho através dele está bom.")
+                        .arg(GatewayTrouble(AInputs));
+        if (DnsServiceFails(AInputs))
+            text += QStringLiteral(" O servidor DNS medido não respondeu bem às consultas, mas os nomes foram "
+                                   "resolvidos (por outro servidor ou pelo cache).");
+        if (TargetIgnoresEchoes(AInputs)) {
+            text += QStringLiteral(" O destino não responde a ping (muitos sites grandes não respondem); o caminho "
+                                   "depois do gateway foi avaliado pela resolução de nomes (%1 ms)")
+                        .arg(Ms(AInputs.ResolveMs));
+            if (AInputs.CheckMs >= 0)
+                text += QStringLiteral(" e pela verificação de conectividade (%1 ms)").arg(Ms(AInputs.CheckMs));
+            text += QLatin1Char('.');
+        }
+        return text;
+    }
     }
     return {};
 }
@@ -311,9 +497,28 @@ TLinkQuality::TResult TLinkQuality::Run(const TOptions &AOptions, const TLineSin
     }
 
     if (!discovery.DnsServer.isEmpty()) {
-        put(QStringLiteral("Servidor DNS %1").arg(discovery.DnsServer));
-        in.Dns = echoes(discovery.DnsServer);
-        put(SummaryLine(QStringLiteral("Servidor DNS"), discovery.DnsServer, *in.Dns));
+        const QString server = discovery.DnsServer;
+        put(QStringLiteral("Servidor DNS %1").arg(server));
+        // The service itself: real queries. Echoes only add what the server
+        // says to ping (many resolvers drop it).
+        std::vector<TDnsAnswer> answers;
+        for (int i = 0; i < DnsQueryCount; ++i) {
+            const std::optional<TDnsAnswer> answer =
+                DnsQuery(server, AOptions.DnsPort, QLatin1String(DnsQueryName), DnsQueryTimeoutMs);
+            if (!answer)
+                break;
+            answers.push_back(*answer);
+            put(DnsQueryLine(server, i + 1, *answer));
+        }
+        if (answers.empty()) {
+            put(QStringLiteral("Consultas DNS a %1: não medidas (o sistema não consulta este servidor diretamente)")
+                    .arg(server));
+        } else {
+            in.DnsQueries = TDnsStats::From(answers);
+            put(DnsSummaryLine(server, *in.DnsQueries));
+        }
+        in.Dns = echoes(server);
+        put(SummaryLine(QStringLiteral("Ping ao servidor DNS"), server, *in.Dns));
     } else {
         put(QStringLiteral("Servidor DNS: %1")
                 .arg(discovery.DnsNote.isEmpty() ? QStringLiteral("não encontrado") : discovery.DnsNote));
@@ -322,6 +527,7 @@ TLinkQuality::TResult TLinkQuality::Run(const TOptions &AOptions, const TLineSin
     const QString host = AOptions.TargetHost;
     const TResolveResult resolved = TConnectivityVerdict::Resolve(host);
     in.TargetResolved = resolved.Resolved;
+    in.TargetResolveTimedOut = resolved.TimedOut;
     in.ResolveMs = resolved.ElapsedMs;
     if (resolved.Resolved) {
         const QString address = resolved.Addresses.first();
@@ -333,18 +539,31 @@ TLinkQuality::TResult TLinkQuality::Run(const TOptions &AOptions, const TLineSin
         put(QStringLiteral("Destino %1: a resolução de nome não respondeu em %2 ms")
                 .arg(host)
                 .arg(TConnectivityVerdict::ProbeTimeoutMs));
-    } else {
+    } else if (resolved.NameUnknown) {
         put(QStringLiteral("Destino %1: nome não encontrado (%2 ms)").arg(host, Ms(resolved.ElapsedMs)));
+    } else {
+        put(QStringLiteral("Destino %1: a resolução de nome falhou sem resposta válida do DNS (%2 ms)")
+                .arg(host, Ms(resolved.ElapsedMs)));
     }
 
+    QElapsedTimer checkClock;
+    checkClock.start();
     result.Connectivity = TConnectivityVerdict::Check(AOptions.ConnectivityUrl, discovery.HasDefaultRoute);
+    const double checkMs = double(checkClock.nsecsElapsed()) / 1e6;
     in.Connectivity = result.Connectivity.Kind;
+    in.HttpStatus = result.Connectivity.HttpStatus;
+    if (in.HttpStatus != 0)
+        in.CheckMs = checkMs;
     QString connectivity = QStringLiteral("Conectividade: ") + TConnectivityVerdict::Text(in.Connectivity);
     if (!result.Connectivity.Detail.isEmpty())
         connectivity += QStringLiteral(" (%1)").arg(result.Connectivity.Detail);
     put(connectivity);
+    if (in.HttpStatus != 0)
+        put(QStringLiteral("Verificação de conectividade (nome e HTTP): resposta %1 em %2 ms")
+                .arg(in.HttpStatus)
+                .arg(Ms(checkMs)));
 
     result.Verdict = Judge(in);
-    put(VerdictText(result.Verdict));
+    put(VerdictText(result.Verdict, in));
     return result;
 }

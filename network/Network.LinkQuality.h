@@ -28,6 +28,39 @@ struct TEchoStats
     static TEchoStats From(const std::vector<std::optional<double>> &ARoundTrips);
 };
 
+// How one DNS query ended.
+enum class TDnsOutcome {
+    Answered,      // an answer came, the name found or not (the service works)
+    ServerFailure, // the server answered that it could not resolve (SERVFAIL)
+    Refused,       // refused by the server, or nothing listens on its port
+    TimedOut,      // no answer within the limit
+};
+
+struct TDnsAnswer
+{
+    TDnsOutcome Outcome = TDnsOutcome::TimedOut;
+    double Ms = 0;
+};
+
+// Figures of one series of DNS queries to one server.
+struct TDnsStats
+{
+    int Sent = 0;
+    int Answered = 0;
+    int ServerFailures = 0;
+    int Refused = 0;
+    int TimedOut = 0;
+    double MinMs = 0; // over the answered queries
+    double AvgMs = 0;
+    double MaxMs = 0;
+
+    // Share of queries that got no usable answer.
+    double FailedPercent() const { return Sent > 0 ? 100.0 * (Sent - Answered) / Sent : 0; }
+    bool Serves() const { return Answered > 0; }
+
+    static TDnsStats From(const std::vector<TDnsAnswer> &AAnswers);
+};
+
 // Where the system sends traffic and asks for names.
 struct TLinkDiscovery
 {
@@ -38,17 +71,23 @@ struct TLinkDiscovery
 };
 
 // Where the problem is, from the measurements.
-enum class TLinkVerdict { NoNetwork, LocalNetwork, CaptivePortal, Dns, Provider, Healthy };
+// Blocked: the network answers, but the connectivity address answers with
+// an error status (a proxy's or firewall's refusal) or not at all.
+enum class TLinkVerdict { NoNetwork, LocalNetwork, CaptivePortal, Dns, Provider, Blocked, Healthy };
 
 struct TLinkInputs
 {
     bool HasDefaultRoute = true;
     std::optional<TEchoStats> Gateway; // nullopt: not measured
-    std::optional<TEchoStats> Dns;
+    std::optional<TEchoStats> Dns;     // echoes to the DNS server: shown, not judged
+    std::optional<TDnsStats> DnsQueries;
     std::optional<TEchoStats> Target;
     bool TargetResolved = true;
+    bool TargetResolveTimedOut = false;
     double ResolveMs = 0;
     TConnectivityKind Connectivity = TConnectivityKind::Online;
+    long HttpStatus = 0; // the connectivity check's final status; 0 when none came
+    double CheckMs = -1; // the whole connectivity check when it got an answer; -1 otherwise
 };
 
 // The link-quality test: echo series to the gateway, the DNS server and the
@@ -83,6 +122,15 @@ public:
     static constexpr double ProviderJitterMs = 50;
     static constexpr double ProviderAvgMs = 300;
     static constexpr double DnsSlowMs = 1000;
+    // The connectivity check (its name lookup and HEAD) when the target
+    // ignores echo requests.
+    static constexpr double ProviderCheckMs = 1000;
+
+    // DNS queries: a fixed name every resolver can answer (reserved for
+    // examples, so its answer never changes), several tries.
+    static constexpr const char *DnsQueryName = "example.com";
+    static constexpr int DnsQueryCount = 5;
+    static constexpr int DnsQueryTimeoutMs = 1000;
 
     struct TOptions
     {
@@ -91,6 +139,9 @@ public:
         // Numeric addresses to measure instead of the discovered ones.
         QString Gateway;
         QString DnsServer;
+        // The DNS server's port (tests run a stand-in on loopback; the
+        // Windows query API always asks port 53).
+        quint16 DnsPort = 53;
     };
 
     struct TResult
@@ -106,7 +157,12 @@ public:
     static TResult Run(const TOptions &AOptions, const TLineSink &AOnLine);
 
     static TLinkVerdict Judge(const TLinkInputs &AInputs);
-    static QString VerdictText(TLinkVerdict AVerdict);
+    // The "Diagnóstico:" line: the verdict, with what in AInputs led to it
+    // or what looked odd but was weighed against the rest.
+    static QString VerdictText(TLinkVerdict AVerdict, const TLinkInputs &AInputs = {});
+    // "  consulta 1 a 10.0.0.1: resposta em 1,20 ms"
+    static QString DnsQueryLine(const QString &AServer, int ASequence, const TDnsAnswer &AAnswer);
+    static QString DnsSummaryLine(const QString &AServer, const TDnsStats &AStats);
     // "<label> <address>: enviados 10, recebidos 10, perda 0 %, ..."
     static QString SummaryLine(const QString &ALabel, const QString &AAddress, const TEchoStats &AStats);
     static QString ReplyLine(const QString &AAddress, int ASequence, std::optional<double> ARoundTripMs);
@@ -121,6 +177,11 @@ public:
     // Tests replace discovery and the echo series; nullptr restores them.
     static void SetDiscovery(std::function<TLinkDiscovery()> ADiscovery);
     static void SetEchoRunner(TEchoRunner ARunner);
+
+    // One query for AName (type A) to the DNS server AServer (numeric) on
+    // APort, through the system's resolver library, no cache, no search list.
+    // None when the system's library cannot ask that server (Windows: IPv6).
+    static std::optional<TDnsAnswer> DnsQuery(const QString &AServer, quint16 APort, const QString &AName, int ATimeoutMs);
 
     // Pure parsers of the Linux sources, exposed for tests.
     // /proc/net/route: the default route with the lowest metric.

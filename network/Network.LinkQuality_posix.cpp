@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <resolv.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -119,6 +122,68 @@ bool SocketEchoes(const QString &address, int count, int intervalMs, int timeout
 }
 
 } // namespace
+
+std::optional<TDnsAnswer> TLinkQuality::DnsQuery(const QString &AServer, quint16 APort, const QString &AName, int ATimeoutMs)
+{
+    TDnsAnswer answer;
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo *server = nullptr;
+    if (getaddrinfo(AServer.toLatin1().constData(), nullptr, &hints, &server) != 0 || !server) {
+        answer.Outcome = TDnsOutcome::Refused;
+        return answer;
+    }
+    struct __res_state state{};
+    if (res_ninit(&state) != 0) {
+        freeaddrinfo(server);
+        answer.Outcome = TDnsOutcome::Refused;
+        return answer;
+    }
+    // Only the measured server, once, with our limit (whole seconds here).
+    state.nscount = 1;
+    state.retry = 1;
+    state.retrans = std::max(1, ATimeoutMs / 1000);
+    if (server->ai_family == AF_INET6) {
+        // res_nclose frees what it finds here.
+        auto *address = static_cast<sockaddr_in6 *>(std::calloc(1, sizeof(sockaddr_in6)));
+        if (!address) {
+            res_nclose(&state);
+            freeaddrinfo(server);
+            answer.Outcome = TDnsOutcome::Refused;
+            return answer;
+        }
+        std::memcpy(address, server->ai_addr, sizeof(sockaddr_in6));
+        address->sin6_port = htons(APort);
+        state.nsaddr_list[0].sin_family = AF_UNSPEC;
+        state._u._ext.nsaddrs[0] = address;
+    } else {
+        std::memcpy(&state.nsaddr_list[0], server->ai_addr, sizeof(sockaddr_in));
+        state.nsaddr_list[0].sin_port = htons(APort);
+    }
+    freeaddrinfo(server);
+
+    unsigned char reply[1024] = {};
+    const TClock::time_point start = TClock::now();
+    errno = 0;
+    const int length = res_nquery(&state, AName.toLatin1().constData(), ns_c_in, ns_t_a, reply, sizeof reply);
+    const int error = errno;
+    answer.Ms = MsBetween(start, TClock::now());
+    const int status = state.res_h_errno;
+    res_nclose(&state);
+    // A reply leaves its header in the buffer even when the call fails.
+    const bool replied = (reply[2] & 0x80) != 0;
+    const int rcode = reply[3] & 0x0f;
+    if (length >= 0 || status == HOST_NOT_FOUND || status == NO_DATA)
+        answer.Outcome = TDnsOutcome::Answered;
+    else if (replied && rcode == ns_r_servfail)
+        answer.Outcome = TDnsOutcome::ServerFailure;
+    else if (error == ECONNREFUSED || (replied && rcode != ns_r_noerror) || status == NO_RECOVERY)
+        answer.Outcome = TDnsOutcome::Refused;
+    else
+        answer.Outcome = TDnsOutcome::TimedOut;
+    return answer;
+}
 
 QStringList TLinkQuality::PingCommand(const QString &AAddress, int ACount, int AIntervalMs, int ATimeoutMs)
 {

@@ -20,3 +20,14 @@ std::vector<std::optional<double>> TLinkQuality::SystemEchoes(const QString &AAd
     return win32::Echoes(AAddress.toStdString(), ACount, AIntervalMs, ATimeoutMs,
                          [&](int sequence, std::optional<double> rtt) { AOnLine(ReplyLine(AAddress, sequence, rtt)); });
 }
+
+std::optional<TDnsAnswer> TLinkQuality::DnsQuery(const QString &AServer, quint16, const QString &AName, int ATimeoutMs)
+{
+    const std::optional<win32::TDnsQueryResult> result =
+        win32::DnsQuery(AServer.toStdString(), AName.toStdString(), ATimeoutMs);
+    if (!result)
+        return std::nullopt;
+    static constexpr TDnsOutcome outcomes[] = {TDnsOutcome::Answered, TDnsOutcome::ServerFailure, TDnsOutcome::Refused,
+                                               TDnsOutcome::TimedOut};
+    return TDnsAnswer{outcomes[int(result->Outcome)], result->Ms};
+}

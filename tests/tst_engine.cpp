@@ -58,6 +58,26 @@ private Q_SLOTS:
         QVERIFY(!QCoreApplication::instance());
     }
 
+    // Only the engine's own form: "--type=" and a lower-case word.
+    void engineSwitchForm_data()
+    {
+        QTest::addColumn<QByteArray>("arg");
+        QTest::addColumn<bool>("engine");
+        QTest::newRow("renderer") << QByteArray("--type=renderer") << true;
+        QTest::newRow("gpu-process") << QByteArray("--type=gpu-process") << true;
+        QTest::newRow("empty word") << QByteArray("--type=") << false;
+        QTest::newRow("upper case") << QByteArray("--type=Renderer") << false;
+        QTest::newRow("shell") << QByteArray("--type=x;id") << false;
+        QTest::newRow("space") << QByteArray("--type=a b") << false;
+        QTest::newRow("other switch") << QByteArray("--typed=renderer") << false;
+    }
+    void engineSwitchForm()
+    {
+        QFETCH(QByteArray, arg);
+        QFETCH(bool, engine);
+        QCOMPARE(TGlobalCEFApp::IsEngineSwitch(arg.constData()), engine);
+    }
+
     void unusableEngineNamesWhatIsMissing_data()
     {
         QTest::addColumn<QString>("variable");

@@ -1,7 +1,9 @@
+#include "config/BuildSettings.h"
 #include "helpers/Connectivity.Verdict.h"
 #include "network/Network.LinkQuality.h"
 
 #include "tools/EmitCommand.h"
+#include "tools/LoopbackDnsServer.h"
 #include "tools/LoopbackHttpServer.h"
 
 #include <QElapsedTimer>
@@ -9,6 +11,7 @@
 #include <QStringDecoder>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,6 +43,8 @@ void Route(const TLoopbackRequest &request, QTcpSocket *socket)
         TLoopbackHttpServer::Answer(socket, TLoopbackHttpServer::Status(511, "Network Authentication Required"));
     else if (request.path == "/broken")
         TLoopbackHttpServer::Answer(socket, TLoopbackHttpServer::Status(503, "Service Unavailable"));
+    else if (request.path == "/proxy")
+        TLoopbackHttpServer::Answer(socket, TLoopbackHttpServer::Status(403, "Forbidden"));
     // "/silent": accepted, never answered.
 }
 
@@ -53,6 +58,8 @@ quint16 ClosedPort()
 
 } // namespace
 
+Q_DECLARE_METATYPE(TLinkInputs)
+
 class TestLinkQuality : public QObject
 {
     Q_OBJECT
@@ -64,74 +71,128 @@ private Q_SLOTS:
         TLinkQuality::SetEchoRunner(nullptr);
     }
 
+    // Each row: the measurements, the verdict, and words its line must hold.
     void verdict_data()
     {
-        QTest::addColumn<bool>("route");
-        QTest::addColumn<std::optional<TEchoStats>>("gateway");
-        QTest::addColumn<std::optional<TEchoStats>>("dns");
-        QTest::addColumn<std::optional<TEchoStats>>("target");
-        QTest::addColumn<bool>("resolved");
-        QTest::addColumn<double>("resolveMs");
-        QTest::addColumn<TConnectivityKind>("connectivity");
+        QTest::addColumn<TLinkInputs>("in");
         QTest::addColumn<TLinkVerdict>("expected");
+        QTest::addColumn<QString>("says");
 
         using K = TConnectivityKind;
         using V = TLinkVerdict;
-        const std::optional<TEchoStats> none;
-        const auto s = [](const TEchoStats &stats) { return std::optional<TEchoStats>(stats); };
-        QTest::newRow("all clean") << true << s(Clean) << s(Clean) << s(Series(10, 10, 30)) << true << 20.0 << K::Online
-                                   << V::Healthy;
-        QTest::newRow("no default route")
-            << false << none << none << none << true << 5.0 << K::NoNetwork << V::NoNetwork;
-        QTest::newRow("gateway loses 3 of 10")
-            << true << s(Series(10, 7, 3)) << s(Clean) << s(Clean) << true << 20.0 << K::Online << V::LocalNetwork;
-        QTest::newRow("gateway jitter (Wi-Fi)")
-            << true << s(Series(10, 10, 5, 60)) << s(Clean) << s(Clean) << true << 20.0 << K::Online << V::LocalNetwork;
-        QTest::newRow("gateway slow") << true << s(Series(10, 10, 150)) << s(Clean) << s(Clean) << true << 20.0
-                                      << K::Online << V::LocalNetwork;
-        QTest::newRow("gateway and all beyond silent")
-            << true << s(Silent) << s(Silent) << s(Silent) << false << 2000.0 << K::NoNameResolution << V::LocalNetwork;
-        QTest::newRow("gateway ignores echoes, rest fine")
-            << true << s(Silent) << s(Clean) << s(Clean) << true << 20.0 << K::Online << V::Healthy;
+        const TDnsStats serves = TDnsStats::From({{TDnsOutcome::Answered, 8}, {TDnsOutcome::Answered, 12}});
+        const auto dnsAll = [](TDnsOutcome outcome) { return TDnsStats::From(std::vector<TDnsAnswer>(5, {outcome, 0})); };
+        // A clean network: every measurement answers, the check in 40 ms.
+        const auto net = [&](std::optional<TEchoStats> gateway, std::optional<TEchoStats> target) {
+            TLinkInputs in;
+            in.Gateway = gateway;
+            in.Dns = Clean;
+            in.DnsQueries = serves;
+            in.Target = target;
+            in.ResolveMs = 20;
+            in.HttpStatus = 204;
+            in.CheckMs = 40;
+            return in;
+        };
+        const auto with = [](TLinkInputs in, K kind, long status, double checkMs = -1) {
+            in.Connectivity = kind;
+            in.HttpStatus = status;
+            in.CheckMs = checkMs;
+            return in;
+        };
+        const auto unresolved = [](TLinkInputs in, bool timedOut, double ms) {
+            in.Target.reset();
+            in.TargetResolved = false;
+            in.TargetResolveTimedOut = timedOut;
+            in.ResolveMs = ms;
+            return in;
+        };
+        const TEchoStats slowGateway = Series(10, 10, 92, 99); // 92 and 191 ms in turn
+
+        QTest::newRow("all clean") << net(Clean, Series(10, 10, 30)) << V::Healthy << "conexão saudável.";
+        TLinkInputs noRoute;
+        noRoute.HasDefaultRoute = false;
+        QTest::newRow("no default route") << noRoute << V::NoNetwork << "sem rede";
+
+        // The gateway's own echoes against what passes through it.
+        QTest::newRow("slow gateway echo, fast path behind")
+            << net(slowGateway, Series(10, 10, 0.09)) << V::Healthy << "o caminho através dele está bom";
+        QTest::newRow("lossy gateway echo, clean path behind")
+            << net(Series(10, 7, 3), Clean) << V::Healthy << "responde com perda de 30 % aos próprios pings";
+        QTest::newRow("gateway loses 3 of 10, the target too")
+            << net(Series(10, 7, 3), Series(10, 7, 20)) << V::LocalNetwork << "o gateway responde com perda de 30 %";
+        QTest::newRow("gateway jitter (Wi-Fi), the target too")
+            << net(Series(10, 10, 5, 60), Series(10, 10, 25, 60)) << V::LocalNetwork << "com variação alta";
+        QTest::newRow("slow gateway, slow target") << net(Series(10, 10, 150), Series(10, 10, 170)) << V::LocalNetwork
+                                                   << "devagar (média de 150,0 ms)";
+        QTest::newRow("slow gateway, target ignores echoes, DNS and check fast")
+            << net(slowGateway, Silent) << V::Healthy << "o caminho através dele está bom";
+        TLinkInputs lossyBehind = net(slowGateway, Silent);
+        lossyBehind.DnsQueries = TDnsStats::From({{TDnsOutcome::Answered, 9},
+                                                  {TDnsOutcome::TimedOut, 1000},
+                                                  {TDnsOutcome::TimedOut, 1000},
+                                                  {TDnsOutcome::Answered, 9}});
+        QTest::newRow("slow gateway, target ignores echoes, DNS queries lost")
+            << lossyBehind << V::LocalNetwork << "também sofre";
+        TLinkInputs allSilent = unresolved(with(net(Silent, Silent), K::NoNameResolution, 0), true, 2000);
+        allSilent.Dns = Silent;
+        allSilent.DnsQueries = dnsAll(TDnsOutcome::TimedOut);
+        QTest::newRow("gateway and all beyond silent") << allSilent << V::LocalNetwork << "nem o gateway";
+        QTest::newRow("gateway ignores echoes, rest fine") << net(Silent, Clean) << V::Healthy << "conexão saudável.";
+
         QTest::newRow("login page instead of 204")
-            << true << s(Clean) << s(Clean) << s(Clean) << true << 20.0 << K::CaptivePortal << V::CaptivePortal;
-        QTest::newRow("DNS server silent, gateway answers")
-            << true << s(Clean) << s(Silent) << none << false << 2000.0 << K::NoNameResolution << V::Dns;
+            << with(net(Clean, Clean), K::CaptivePortal, 200, 50) << V::CaptivePortal << "portal cativo";
+
+        // The DNS service, judged by its answers to queries.
+        TLinkInputs resolverTimesOut = unresolved(with(net(Clean, Clean), K::NoNameResolution, 0), true, 2000);
+        resolverTimesOut.DnsQueries = dnsAll(TDnsOutcome::TimedOut);
+        QTest::newRow("resolver times out") << resolverTimesOut << V::Dns << "não respondeu às consultas (tempo esgotado)";
+        TLinkInputs resolverRefuses = unresolved(with(net(Clean, Clean), K::NoNameResolution, 0), false, 3);
+        resolverRefuses.DnsQueries = dnsAll(TDnsOutcome::Refused);
+        QTest::newRow("resolver refuses") << resolverRefuses << V::Dns << "recusou as consultas";
         QTest::newRow("target name does not resolve")
-            << true << s(Clean) << s(Clean) << none << false << 40.0 << K::Online << V::Dns;
-        QTest::newRow("slow resolution") << true << s(Clean) << s(Clean) << s(Clean) << true << 1500.0 << K::Online
-                                         << V::Dns;
-        QTest::newRow("DNS server ignores echoes, names resolve")
-            << true << s(Clean) << s(Silent) << s(Clean) << true << 20.0 << K::Online << V::Healthy;
+            << unresolved(net(Clean, Clean), false, 40) << V::Dns << "a resolução de nomes falha";
+        TLinkInputs slowName = net(Clean, Clean);
+        slowName.ResolveMs = 1500;
+        QTest::newRow("slow resolution") << slowName << V::Dns << "está lenta";
+        TLinkInputs dropsIcmp = net(Clean, Clean);
+        dropsIcmp.Dns = Silent;
+        QTest::newRow("resolver drops ICMP, answers queries") << dropsIcmp << V::Healthy << "conexão saudável.";
+        TLinkInputs otherResolver = net(Clean, Clean);
+        otherResolver.DnsQueries = dnsAll(TDnsOutcome::TimedOut);
+        QTest::newRow("measured resolver silent, names resolve and online")
+            << otherResolver << V::Healthy << "mas os nomes foram resolvidos";
+
+        // Beyond the gateway.
         QTest::newRow("loss beyond the gateway")
-            << true << s(Clean) << s(Clean) << s(Series(10, 6, 40)) << true << 20.0 << K::Online << V::Provider;
+            << net(Clean, Series(10, 6, 40)) << V::Provider << "o destino responde com perda de 40 %";
         QTest::newRow("jitter beyond the gateway")
-            << true << s(Clean) << s(Clean) << s(Series(10, 10, 40, 120)) << true << 20.0 << K::Online << V::Provider;
-        QTest::newRow("connects but times out")
-            << true << s(Clean) << s(Clean) << s(Silent) << true << 20.0 << K::Limited << V::Provider;
+            << net(Clean, Series(10, 10, 40, 120)) << V::Provider << "o destino responde com variação alta";
+        QTest::newRow("proxy answers 403") << with(net(Clean, Silent), K::Limited, 403, 30) << V::Blocked
+                                           << "respondeu HTTP 403 em vez de 204";
+        QTest::newRow("check host silent, target answers")
+            << with(net(Clean, Clean), K::Limited, 0) << V::Blocked << "o endereço de verificação não respondeu";
+        QTest::newRow("check host and target silent") << with(net(Clean, Silent), K::Limited, 0) << V::Provider
+                                                      << "nem o destino nem o endereço de verificação respondem";
         QTest::newRow("target ignores echoes, online")
-            << true << s(Clean) << s(Clean) << s(Silent) << true << 20.0 << K::Online << V::Healthy;
+            << net(Clean, Silent) << V::Healthy << "O destino não responde a ping";
+        QTest::newRow("target ignores echoes, slow check")
+            << with(net(Clean, Silent), K::Online, 204, 1500) << V::Provider << "verificação de conectividade levou 1500 ms";
     }
 
     void verdict()
     {
-        QFETCH(bool, route);
-        QFETCH(std::optional<TEchoStats>, gateway);
-        QFETCH(std::optional<TEchoStats>, dns);
-        QFETCH(std::optional<TEchoStats>, target);
-        QFETCH(bool, resolved);
-        QFETCH(double, resolveMs);
-        QFETCH(TConnectivityKind, connectivity);
+        QFETCH(TLinkInputs, in);
         QFETCH(TLinkVerdict, expected);
-        TLinkInputs in;
-        in.HasDefaultRoute = route;
-        in.Gateway = gateway;
-        in.Dns = dns;
-        in.Target = target;
-        in.TargetResolved = resolved;
-        in.ResolveMs = resolveMs;
-        in.Connectivity = connectivity;
+        QFETCH(QString, says);
         QCOMPARE(TLinkQuality::Judge(in), expected);
+        const QString text = TLinkQuality::VerdictText(expected, in);
+        QVERIFY2(text.startsWith(QStringLiteral("Diagnóstico: ")) && text.contains(says), qPrintable(text));
+        // A verdict beside clean echoes never speaks of loss.
+        const bool lossMeasured = (in.Gateway && in.Gateway->Received < in.Gateway->Sent && in.Gateway->Answered()) ||
+                                  (in.Target && in.Target->Received < in.Target->Sent && in.Target->Answered());
+        if (!lossMeasured)
+            QVERIFY2(!text.contains(QStringLiteral("perda")), qPrintable(text));
     }
 
     void statsAndLines()
@@ -250,6 +311,7 @@ private Q_SLOTS:
     void runOnLoopback()
     {
         TLoopbackHttpServer server(&Route);
+        const TLoopbackDnsServer resolver(TLoopbackDnsServer::TMode::Answer, QHostAddress(QStringLiteral("127.0.0.3")));
         TLinkQuality::SetDiscovery([] {
             return TLinkDiscovery{true, QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"), {}};
         });
@@ -257,6 +319,7 @@ private Q_SLOTS:
         TLinkQuality::TOptions options;
         options.TargetHost = QStringLiteral("127.0.0.1");
         options.ConnectivityUrl = QString::fromLatin1(server.Url("/generate_204"));
+        options.DnsPort = resolver.Port();
         const TLinkQuality::TResult result =
             TLinkQuality::Run(options, [&streamed](const QString &line) { streamed.append(line); });
         QCOMPARE(streamed, result.Lines);
@@ -268,6 +331,7 @@ private Q_SLOTS:
         }
         QCOMPARE(streamed.filter(QStringLiteral("  resposta de ")).size(), 3 * TLinkQuality::EchoCount);
         QVERIFY(streamed.contains(QStringLiteral("Conectividade: online")));
+        QCOMPARE(result.Inputs.DnsQueries->Answered, TLinkQuality::DnsQueryCount);
         QCOMPARE(streamed.last(), TLinkQuality::VerdictText(TLinkVerdict::Healthy));
     }
 
@@ -283,7 +347,8 @@ private Q_SLOTS:
             [](const QString &address, int count, int, int, const TLinkQuality::TLineSink &out) {
                 TRtts rtts;
                 for (int i = 0; i < count; ++i) {
-                    const bool lost = address == QLatin1String("10.9.9.1") && i % 2 == 1;
+                    // Half of everything lost: the gateway and what lies behind it.
+                    const bool lost = i % 2 == 1;
                     rtts.push_back(lost ? std::nullopt : std::optional<double>(1.5));
                     out(TLinkQuality::ReplyLine(address, i + 1, rtts.back()));
                 }
@@ -301,6 +366,126 @@ private Q_SLOTS:
     }
 
 #ifndef Q_OS_WIN
+    // Real queries through the system's resolver library to a stand-in:
+    // what the server does is what the query reports.
+    void dnsQueries_data()
+    {
+        QTest::addColumn<TLoopbackDnsServer::TMode>("mode");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<TDnsOutcome>("expected");
+        using M = TLoopbackDnsServer::TMode;
+        QTest::newRow("answers") << M::Answer << "127.0.0.1" << TDnsOutcome::Answered;
+        QTest::newRow("answers over IPv6") << M::Answer << "::1" << TDnsOutcome::Answered;
+        QTest::newRow("no such name is an answer") << M::NoSuchName << "127.0.0.1" << TDnsOutcome::Answered;
+        QTest::newRow("SERVFAIL") << M::ServerFailure << "127.0.0.1" << TDnsOutcome::ServerFailure;
+        QTest::newRow("REFUSED") << M::Refuse << "127.0.0.1" << TDnsOutcome::Refused;
+        QTest::newRow("never answers") << M::Silent << "127.0.0.1" << TDnsOutcome::TimedOut;
+    }
+
+    void dnsQueries()
+    {
+        QFETCH(TLoopbackDnsServer::TMode, mode);
+        QFETCH(QString, address);
+        QFETCH(TDnsOutcome, expected);
+        const TLoopbackDnsServer server(mode, QHostAddress(address));
+        if (server.Port() == 0)
+            QSKIP("no loopback address of this family");
+        const std::optional<TDnsAnswer> answer =
+            TLinkQuality::DnsQuery(address, server.Port(), QStringLiteral("example.com"), 1000);
+        QVERIFY(answer);
+        QCOMPARE(answer->Outcome, expected);
+        QCOMPARE(server.Questions(), QList<QByteArray>{"example.com"});
+        if (expected == TDnsOutcome::TimedOut)
+            QVERIFY2(answer->Ms >= 900, qPrintable(QString::number(answer->Ms)));
+    }
+
+    void dnsQueryToAClosedPort()
+    {
+        const std::optional<TDnsAnswer> answer =
+            TLinkQuality::DnsQuery(QStringLiteral("127.0.0.1"), ClosedPort(), QStringLiteral("example.com"), 1000);
+        QVERIFY(answer);
+        QCOMPARE(answer->Outcome, TDnsOutcome::Refused);
+    }
+
+    // The whole test against stand-ins: echoes scripted per address, the DNS
+    // server and the connectivity address on loopback. The last line names
+    // the simulated fault and nothing else.
+    void conditions_data()
+    {
+        QTest::addColumn<double>("gatewayMs");    // -1: ignores echoes
+        QTest::addColumn<double>("targetMs");     // -1: ignores echoes
+        QTest::addColumn<bool>("dnsAnswersEcho"); // the resolver answers ping
+        QTest::addColumn<TLoopbackDnsServer::TMode>("dns");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<TLinkVerdict>("expected");
+        QTest::addColumn<QStringList>("says");
+        using M = TLoopbackDnsServer::TMode;
+        using V = TLinkVerdict;
+        QTest::newRow("slow gateway echo, fast path")
+            << 150.0 << 0.09 << true << M::Answer << QByteArray("/generate_204") << V::Healthy
+            << QStringList{"Diagnóstico: conexão saudável. O gateway responde devagar (média de 150,0 ms)"};
+        QTest::newRow("proxy's 403") << 1.0 << -1.0 << true << M::Answer << QByteArray("/proxy") << V::Blocked
+                                     << QStringList{"respondeu HTTP 403 em vez de 204"};
+        QTest::newRow("silent check host") << 1.0 << 2.0 << true << M::Answer << QByteArray("/silent") << V::Blocked
+                                           << QStringList{"o endereço de verificação não respondeu"};
+        QTest::newRow("target ignores echoes")
+            << 1.0 << -1.0 << true << M::Answer << QByteArray("/generate_204") << V::Healthy
+            << QStringList{"Destino 127.0.0.1: enviados 10, recebidos 0, perda 100 %",
+                           "O destino não responde a ping (muitos sites grandes não respondem)"};
+        QTest::newRow("resolver drops ICMP, answers queries")
+            << 1.0 << 2.0 << false << M::Answer << QByteArray("/generate_204") << V::Healthy
+            << QStringList{"Consultas DNS a 127.0.0.1 (example.com, tipo A): enviadas 5, respondidas 5, sem resposta 0",
+                           "Diagnóstico: conexão saudável."};
+        QTest::newRow("resolver times out")
+            << 1.0 << 2.0 << true << M::Silent << QByteArray("/generate_204") << V::Healthy
+            << QStringList{"  consulta 1 a 127.0.0.1: sem resposta (tempo esgotado)",
+                           "Consultas DNS a 127.0.0.1 (example.com, tipo A): enviadas 5, respondidas 0, sem resposta 5",
+                           "O servidor DNS medido não respondeu bem às consultas"};
+    }
+
+    void conditions()
+    {
+        QFETCH(double, gatewayMs);
+        QFETCH(double, targetMs);
+        QFETCH(bool, dnsAnswersEcho);
+        QFETCH(TLoopbackDnsServer::TMode, dns);
+        QFETCH(QByteArray, path);
+        QFETCH(TLinkVerdict, expected);
+        QFETCH(QStringList, says);
+        TLoopbackHttpServer http(&Route);
+        const TLoopbackDnsServer resolver(dns);
+        TLinkQuality::SetDiscovery(
+            [] { return TLinkDiscovery{true, QStringLiteral("10.9.9.1"), QStringLiteral("127.0.0.1"), {}}; });
+        int loopbackSeries = 0;
+        TLinkQuality::SetEchoRunner([&](const QString &address, int count, int, int, const TLinkQuality::TLineSink &out) {
+            // The DNS server and the target share 127.0.0.1: the DNS server's
+            // series comes first.
+            double ms = targetMs;
+            if (address == QLatin1String("10.9.9.1"))
+                ms = gatewayMs;
+            else if (loopbackSeries++ == 0)
+                ms = dnsAnswersEcho ? 3.0 : -1.0;
+            TRtts rtts;
+            for (int i = 0; i < count; ++i) {
+                rtts.push_back(ms < 0 ? std::nullopt : std::optional<double>(ms + (i % 2) * 0.01));
+                out(TLinkQuality::ReplyLine(address, i + 1, rtts.back()));
+            }
+            return rtts;
+        });
+        TLinkQuality::TOptions options;
+        options.TargetHost = QStringLiteral("127.0.0.1");
+        options.ConnectivityUrl = QString::fromLatin1(http.Url(path));
+        options.DnsPort = resolver.Port();
+        const TLinkQuality::TResult result = TLinkQuality::Run(options, {});
+        const QString text = result.Lines.join(QLatin1Char('\n'));
+        QCOMPARE(result.Verdict, expected);
+        QCOMPARE(result.Lines.last(), TLinkQuality::VerdictText(expected, result.Inputs));
+        for (const QString &words : says)
+            QVERIFY2(text.contains(words), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("nome não encontrado")), qPrintable(text));
+        QCOMPARE(resolver.Questions().size(), TLinkQuality::DnsQueryCount);
+    }
+
     // Without ICMP sockets the system's ping runs through the process tree:
     // its replies and losses are read as ping prints them, every request is
     // settled once, and a ping that does not end is ended.
@@ -391,19 +576,84 @@ private Q_SLOTS:
         const QStringList lines = text.split(QLatin1Char('\n'));
         QCOMPARE(lines.first(), QStringLiteral("Relatório do atendimento"));
         QVERIFY2(lines.contains(connectivity), qPrintable(text));
-        QVERIFY2(lines.contains(verdict), qPrintable(text));
+        // Nothing answers DNS on 127.0.0.3: the healthy verdict says so after its first sentence.
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.startsWith(verdict); }),
+                 qPrintable(text));
         QVERIFY2(lines.filter(QStringLiteral("Destino 127.0.0.1: enviados 10, recebidos 10, perda 0 %")).size() == 1,
                  qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("Teste de velocidade")));
     }
 
-    void helpListsTheReport()
+    // Every command line the program answers without a window: no display
+    // needed, an error on stderr with exit code 2, never the toolkit's abort.
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray usage = "Uso: quillmar [opção]";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("--report") << QByteArray();
+        QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Quillmar " QUILLMAR_VERSION "\n")
+                                 << QByteArray();
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << QByteArray()
+                                        << QByteArray("quillmar: opção desconhecida: --frobnicate\n\n" + usage);
+        QTest::newRow("shell in the host")
+            << QStringList{"--link-quality-test", "alvo.test;id"} << 2 << QByteArray()
+            << QByteArray("quillmar: destino inválido: \"alvo.test;id\"");
+        QTest::newRow("option as the host") << QStringList{"--link-quality-test", "-c9"} << 2 << QByteArray()
+                                            << QByteArray("quillmar: destino inválido: \"-c9\"");
+        QTest::newRow("engine switch after the report")
+            << QStringList{"--report", "--type=x"} << 2 << QByteArray()
+            << QByteArray("quillmar: argumento a mais: --type=x\n\n" + usage);
+        QTest::newRow("engine switch as the host")
+            << QStringList{"--link-quality-test", "--type=renderer"} << 2 << QByteArray()
+            << QByteArray("quillmar: destino inválido: \"--type=renderer\"");
+        QTest::newRow("not the engine's switch form")
+            << QStringList{"--type=Renderer;x"} << 2 << QByteArray()
+            << QByteArray("quillmar: opção desconhecida: --type=Renderer;x\n\n" + usage);
+        QTest::newRow("a second host") << QStringList{"--link-quality-test", "a.test", "b.test"} << 2 << QByteArray()
+                                       << QByteArray("quillmar: argumento a mais: b.test");
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(QUILLMAR_APP_PATH), arguments);
+        QVERIFY(program.waitForFinished(20000));
+        const QByteArray stdOut = program.readAllStandardOutput();
+        const QByteArray stdErr = program.readAllStandardError();
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), exitCode);
+        QVERIFY2(stdOut.contains(out) && (!out.isEmpty() || stdOut.isEmpty()), stdOut.constData());
+        QVERIFY2(stdErr.startsWith(err), stdErr.constData());
+    }
+
+    // A fully qualified name (final dot) is a name to test, not an error:
+    // the test starts (and is ended once it has).
+    void trailingDotIsAName()
     {
         QProcess program;
-        program.start(QStringLiteral(QUILLMAR_APP_PATH), {QStringLiteral("--help")});
-        QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitCode(), 0);
-        QVERIFY(program.readAllStandardOutput().contains("--report"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("QUILLMAR_GATEWAY"), QStringLiteral("127.0.0.2"));
+        env.insert(QStringLiteral("QUILLMAR_DNS_SERVER"), QStringLiteral("127.0.0.3"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(QUILLMAR_APP_PATH), {TLinkQuality::CommandSwitch, QStringLiteral("alvo.test.")});
+        QVERIFY(program.waitForReadyRead(20000));
+        QVERIFY(program.readLine().startsWith("Teste de qualidade da conexão"));
+        program.kill();
+        program.waitForFinished(5000);
+        QVERIFY(program.readAllStandardError().isEmpty());
     }
 };
 

@@ -8,11 +8,14 @@
 
 #include <iphlpapi.h>
 #include <icmpapi.h>
+#include <windns.h>
 
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace win32 {
@@ -185,6 +188,72 @@ std::vector<std::optional<double>> Echoes(const std::string &address, int count,
     if (icmp != INVALID_HANDLE_VALUE)
         IcmpCloseHandle(icmp);
     return rtts;
+}
+
+namespace {
+
+struct TPendingQuery
+{
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool Finished = false;
+    DNS_STATUS Status = 0;
+};
+
+} // namespace
+
+std::optional<TDnsQueryResult> DnsQuery(const std::string &server, const std::string &name, int timeoutMs)
+{
+    IN_ADDR address{};
+    if (InetPtonA(AF_INET, server.c_str(), &address) != 1)
+        return std::nullopt;
+    const std::wstring wideName(name.begin(), name.end()); // ASCII names only
+    auto pending = std::make_shared<TPendingQuery>();
+    const TClock::time_point start = TClock::now();
+    TDnsQueryResult result;
+    try {
+        std::thread([pending, wideName, address] {
+            IP4_ARRAY servers{};
+            servers.AddrCount = 1;
+            servers.AddrArray[0] = address.S_un.S_addr;
+            PDNS_RECORD records = nullptr;
+            const DNS_STATUS status =
+                DnsQuery_W(wideName.c_str(), DNS_TYPE_A, DNS_QUERY_BYPASS_CACHE | DNS_QUERY_NO_HOSTS_FILE, &servers,
+                           &records, nullptr);
+            if (records)
+                DnsRecordListFree(records, DnsFreeRecordList);
+            const std::lock_guard guard(pending->Lock);
+            pending->Status = status;
+            pending->Finished = true;
+            pending->Done.notify_all();
+        }).detach();
+    } catch (...) {
+        result.Outcome = TDnsQueryOutcome::Refused;
+        return result;
+    }
+    std::unique_lock guard(pending->Lock);
+    if (!pending->Done.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return pending->Finished; })) {
+        result.Ms = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+        return result;
+    }
+    result.Ms = std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+    switch (pending->Status) {
+    case ERROR_SUCCESS:
+    case DNS_ERROR_RCODE_NAME_ERROR:
+    case DNS_INFO_NO_RECORDS:
+        result.Outcome = TDnsQueryOutcome::Answered;
+        break;
+    case DNS_ERROR_RCODE_SERVER_FAILURE:
+        result.Outcome = TDnsQueryOutcome::ServerFailure;
+        break;
+    case ERROR_TIMEOUT:
+        result.Outcome = TDnsQueryOutcome::TimedOut;
+        break;
+    default:
+        result.Outcome = TDnsQueryOutcome::Refused;
+        break;
+    }
+    return result;
 }
 
 } // namespace win32

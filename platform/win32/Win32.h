@@ -90,4 +90,23 @@ TNetworkPaths NetworkPaths();
 std::vector<std::optional<double>> Echoes(const std::string &address, int count, int intervalMs, int timeoutMs,
                                           const std::function<void(int, std::optional<double>)> &onReply);
 
+// How one DNS query ended.
+enum class TDnsQueryOutcome {
+    Answered,      // the name found, or the server said it does not exist
+    ServerFailure, // SERVFAIL
+    Refused,       // refused, or no server there
+    TimedOut,      // no answer within the limit
+};
+struct TDnsQueryResult
+{
+    TDnsQueryOutcome Outcome = TDnsQueryOutcome::TimedOut;
+    double Ms = 0;
+};
+// One query (type A) for `name` to the IPv4 DNS server `server` on port 53,
+// past the cache and the hosts file (DnsQuery_W). The system's own retries
+// take longer than `timeoutMs`: the query is left to end on a thread of its
+// own and counts as timed out. None when `server` is not a numeric IPv4
+// address (the call takes no other kind).
+std::optional<TDnsQueryResult> DnsQuery(const std::string &server, const std::string &name, int timeoutMs);
+
 } // namespace win32
