@@ -138,7 +138,8 @@ std::optional<int> RunCommandLine(int argc, char **argv)
     if (argc > 1 + accepted)
         return UsageError(QStringLiteral("argumento a mais: %1").arg(QString::fromLocal8Bit(argv[1 + accepted])));
     if (chosen == LinkSwitch && !Settings::IsPlainHostName(host))
-        return UsageError(QStringLiteral("destino inválido: \"%1\" (use um nome de host ou um endereço IPv4)").arg(host));
+        return UsageError(
+            QStringLiteral("destino inválido: \"%1\" (use um nome de host ou um endereço IPv4)").arg(host));
 
     QCoreApplication core(argc, argv);
     switch (chosen) {

@@ -127,9 +127,12 @@ TConnectivityResult TConnectivityVerdict::Check(const QString &AUrl, bool ANetwo
     const TResolveResult resolved = Resolve(host);
     if (!resolved.Resolved) {
         result.Kind = TConnectivityKind::NoNameResolution;
-        result.Detail = resolved.TimedOut      ? QStringLiteral("%1: resolução sem resposta em %2 ms").arg(host).arg(ProbeTimeoutMs)
-                        : resolved.NameUnknown ? QStringLiteral("%1: nome não encontrado").arg(host)
-                                               : QStringLiteral("%1: o servidor DNS não deu resposta válida").arg(host);
+        if (resolved.TimedOut)
+            result.Detail = QStringLiteral("%1: resolução sem resposta em %2 ms").arg(host).arg(ProbeTimeoutMs);
+        else if (resolved.NameUnknown)
+            result.Detail = QStringLiteral("%1: nome não encontrado").arg(host);
+        else
+            result.Detail = QStringLiteral("%1: o servidor DNS não deu resposta válida").arg(host);
         return result;
     }
 

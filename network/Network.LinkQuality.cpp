@@ -212,8 +212,10 @@ TLinkVerdict TLinkQuality::Judge(const TLinkInputs &AInputs)
     if (AInputs.Connectivity == TConnectivityKind::CaptivePortal)
         return TLinkVerdict::CaptivePortal;
 
+    // The measured server failing while names resolve (another server, a
+    // cache) is told beside the verdict, not made the verdict.
     if (!AInputs.TargetResolved || AInputs.Connectivity == TConnectivityKind::NoNameResolution ||
-        AInputs.ResolveMs >= DnsSlowMs || (DnsServiceFails(AInputs) && !online))
+        AInputs.ResolveMs >= DnsSlowMs)
         return TLinkVerdict::Dns;
 
     if (targetAnswers && Poor(*AInputs.Target, ProviderLossPercent, ProviderJitterMs, ProviderAvgMs))
@@ -267,6 +269,15 @@ QString DnsFault(const TLinkInputs &in)
     return QStringLiteral("a resolução de nomes falha");
 }
 
+// The measured DNS server failing while names still resolve.
+QString DnsNote(const TLinkInputs &in)
+{
+    if (!DnsServiceFails(in))
+        return {};
+    return QStringLiteral(" O servidor DNS medido não respondeu bem às consultas, mas os nomes foram resolvidos (por "
+                          "outro servidor ou pelo cache).");
+}
+
 QString ProviderFault(const TLinkInputs &in)
 {
     if (in.Target && in.Target->Answered())
@@ -301,25 +312,26 @@ QString TLinkQuality::VerdictText(TLinkVerdict AVerdict, const TLinkInputs &AInp
         return QStringLiteral("Diagnóstico: problema de DNS. A rede responde, mas %1.").arg(DnsFault(AInputs));
     case TLinkVerdict::Provider:
         return QStringLiteral("Diagnóstico: problema no provedor. A rede local está boa, mas %1.")
-            .arg(ProviderFault(AInputs));
+                   .arg(ProviderFault(AInputs)) +
+               DnsNote(AInputs);
     case TLinkVerdict::Blocked:
         if (AInputs.HttpStatus != 0)
-            return QStringLiteral("Diagnóstico: acesso à internet limitado. A rede e o DNS respondem, mas o endereço "
-                                  "de verificação respondeu HTTP %1 em vez de 204: um proxy ou firewall está "
-                                  "bloqueando o acesso.")
-                .arg(AInputs.HttpStatus);
-        return QStringLiteral("Diagnóstico: acesso à internet limitado. A rede e o DNS respondem, mas o endereço de "
-                              "verificação não respondeu: um firewall pode estar bloqueando o acesso, ou o "
-                              "servidor de verificação está fora do ar.");
+            return QStringLiteral("Diagnóstico: acesso à internet limitado. A rede responde e os nomes são "
+                                  "resolvidos, mas o endereço de verificação respondeu HTTP %1 em vez de 204: um "
+                                  "proxy ou firewall está bloqueando o acesso.")
+                       .arg(AInputs.HttpStatus) +
+                   DnsNote(AInputs);
+        return QStringLiteral("Diagnóstico: acesso à internet limitado. A rede responde e os nomes são resolvidos, "
+                              "mas o endereço de verificação não respondeu: um firewall pode estar bloqueando o "
+                              "acesso, ou o servidor de verificação está fora do ar.") +
+               DnsNote(AInputs);
     case TLinkVerdict::Healthy: {
         QString text = QStringLiteral("Diagnóstico: conexão saudável.");
         if (GatewayPoor(AInputs))
             text += QStringLiteral(" O gateway responde %1 aos próprios pings, comum em roteadores que dão pouca "
                                    "prioridade a eles; o caminho através dele está bom.")
                         .arg(GatewayTrouble(AInputs));
-        if (DnsServiceFails(AInputs))
-            text += QStringLiteral(" O servidor DNS medido não respondeu bem às consultas, mas os nomes foram "
-                                   "resolvidos (por outro servidor ou pelo cache).");
+        text += DnsNote(AInputs);
         if (TargetIgnoresEchoes(AInputs)) {
             text += QStringLiteral(" O destino não responde a ping (muitos sites grandes não respondem); o caminho "
                                    "depois do gateway foi avaliado pela resolução de nomes (%1 ms)")
@@ -504,7 +516,7 @@ TLinkQuality::TResult TLinkQuality::Run(const TOptions &AOptions, const TLineSin
         std::vector<TDnsAnswer> answers;
         for (int i = 0; i < DnsQueryCount; ++i) {
             const std::optional<TDnsAnswer> answer =
-                DnsQuery(server, AOptions.DnsPort, QLatin1String(DnsQueryName), DnsQueryTimeoutMs);
+                QueryDns(server, AOptions.DnsPort, QLatin1String(DnsQueryName), DnsQueryTimeoutMs);
             if (!answer)
                 break;
             answers.push_back(*answer);

@@ -181,7 +181,8 @@ public:
     // One query for AName (type A) to the DNS server AServer (numeric) on
     // APort, through the system's resolver library, no cache, no search list.
     // None when the system's library cannot ask that server (Windows: IPv6).
-    static std::optional<TDnsAnswer> DnsQuery(const QString &AServer, quint16 APort, const QString &AName, int ATimeoutMs);
+    static std::optional<TDnsAnswer> QueryDns(const QString &AServer, quint16 APort, const QString &AName,
+                                              int ATimeoutMs);
 
     // Pure parsers of the Linux sources, exposed for tests.
     // /proc/net/route: the default route with the lowest metric.

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -27,6 +27,8 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 using TRoundTrips = std::vector<std::optional<double>>;
+// The resolver library's state; its own name is also a function's.
+using TResolverState = struct __res_state;
 
 QByteArray ReadSmallFile(const QString &path)
 {
@@ -123,7 +125,8 @@ bool SocketEchoes(const QString &address, int count, int intervalMs, int timeout
 
 } // namespace
 
-std::optional<TDnsAnswer> TLinkQuality::DnsQuery(const QString &AServer, quint16 APort, const QString &AName, int ATimeoutMs)
+std::optional<TDnsAnswer> TLinkQuality::QueryDns(const QString &AServer, quint16 APort, const QString &AName,
+                                                 int ATimeoutMs)
 {
     TDnsAnswer answer;
     addrinfo hints{};
@@ -134,7 +137,7 @@ std::optional<TDnsAnswer> TLinkQuality::DnsQuery(const QString &AServer, quint16
         answer.Outcome = TDnsOutcome::Refused;
         return answer;
     }
-    struct __res_state state{};
+    TResolverState state{};
     if (res_ninit(&state) != 0) {
         freeaddrinfo(server);
         answer.Outcome = TDnsOutcome::Refused;

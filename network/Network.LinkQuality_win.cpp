@@ -21,10 +21,10 @@ std::vector<std::optional<double>> TLinkQuality::SystemEchoes(const QString &AAd
                          [&](int sequence, std::optional<double> rtt) { AOnLine(ReplyLine(AAddress, sequence, rtt)); });
 }
 
-std::optional<TDnsAnswer> TLinkQuality::DnsQuery(const QString &AServer, quint16, const QString &AName, int ATimeoutMs)
+std::optional<TDnsAnswer> TLinkQuality::QueryDns(const QString &AServer, quint16, const QString &AName, int ATimeoutMs)
 {
     const std::optional<win32::TDnsQueryResult> result =
-        win32::DnsQuery(AServer.toStdString(), AName.toStdString(), ATimeoutMs);
+        win32::QueryDns(AServer.toStdString(), AName.toStdString(), ATimeoutMs);
     if (!result)
         return std::nullopt;
     static constexpr TDnsOutcome outcomes[] = {TDnsOutcome::Answered, TDnsOutcome::ServerFailure, TDnsOutcome::Refused,

@@ -146,9 +146,10 @@ void TstCatalogue::plainHostName_data()
     QTest::newRow("trailing dot (fully qualified)") << "amazon.com." << true;
     QTest::newRow("dot alone") << "." << false;
     QTest::newRow("two trailing dots") << "amazon.com.." << false;
-    QTest::newRow("253 and a trailing dot") << QString(63, QLatin1Char('a')) + '.' + QString(63, QLatin1Char('b')) + '.' +
-                                                   QString(63, QLatin1Char('c')) + '.' + QString(61, QLatin1Char('d')) + '.'
-                                            << true;
+    QTest::newRow("253 and a trailing dot")
+        << QString(63, QLatin1Char('a')) + '.' + QString(63, QLatin1Char('b')) + '.' + QString(63, QLatin1Char('c')) +
+               '.' + QString(61, QLatin1Char('d')) + '.'
+        << true;
     QTest::newRow("shell") << "a.com;reboot" << false;
     QTest::newRow("empty") << "" << false;
     QTest::newRow("too long") << QString(254, QLatin1Char('a')) << false;

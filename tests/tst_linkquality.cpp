@@ -81,7 +81,9 @@ private Q_SLOTS:
         using K = TConnectivityKind;
         using V = TLinkVerdict;
         const TDnsStats serves = TDnsStats::From({{TDnsOutcome::Answered, 8}, {TDnsOutcome::Answered, 12}});
-        const auto dnsAll = [](TDnsOutcome outcome) { return TDnsStats::From(std::vector<TDnsAnswer>(5, {outcome, 0})); };
+        const auto dnsAll = [](TDnsOutcome outcome) {
+            return TDnsStats::From(std::vector<TDnsAnswer>(5, {outcome, 0}));
+        };
         // A clean network: every measurement answers, the check in 40 ms.
         const auto net = [&](std::optional<TEchoStats> gateway, std::optional<TEchoStats> target) {
             TLinkInputs in;
@@ -123,8 +125,8 @@ private Q_SLOTS:
             << net(Series(10, 7, 3), Series(10, 7, 20)) << V::LocalNetwork << "o gateway responde com perda de 30 %";
         QTest::newRow("gateway jitter (Wi-Fi), the target too")
             << net(Series(10, 10, 5, 60), Series(10, 10, 25, 60)) << V::LocalNetwork << "com variação alta";
-        QTest::newRow("slow gateway, slow target") << net(Series(10, 10, 150), Series(10, 10, 170)) << V::LocalNetwork
-                                                   << "devagar (média de 150,0 ms)";
+        QTest::newRow("slow gateway, slow target")
+            << net(Series(10, 10, 150), Series(10, 10, 170)) << V::LocalNetwork << "devagar (média de 150,0 ms)";
         QTest::newRow("slow gateway, target ignores echoes, DNS and check fast")
             << net(slowGateway, Silent) << V::Healthy << "o caminho através dele está bom";
         TLinkInputs lossyBehind = net(slowGateway, Silent);
@@ -146,7 +148,8 @@ private Q_SLOTS:
         // The DNS service, judged by its answers to queries.
         TLinkInputs resolverTimesOut = unresolved(with(net(Clean, Clean), K::NoNameResolution, 0), true, 2000);
         resolverTimesOut.DnsQueries = dnsAll(TDnsOutcome::TimedOut);
-        QTest::newRow("resolver times out") << resolverTimesOut << V::Dns << "não respondeu às consultas (tempo esgotado)";
+        QTest::newRow("resolver times out")
+            << resolverTimesOut << V::Dns << "não respondeu às consultas (tempo esgotado)";
         TLinkInputs resolverRefuses = unresolved(with(net(Clean, Clean), K::NoNameResolution, 0), false, 3);
         resolverRefuses.DnsQueries = dnsAll(TDnsOutcome::Refused);
         QTest::newRow("resolver refuses") << resolverRefuses << V::Dns << "recusou as consultas";
@@ -162,14 +165,20 @@ private Q_SLOTS:
         otherResolver.DnsQueries = dnsAll(TDnsOutcome::TimedOut);
         QTest::newRow("measured resolver silent, names resolve and online")
             << otherResolver << V::Healthy << "mas os nomes foram resolvidos";
+        TLinkInputs refusedLimited = with(net(Clean, Clean), K::Limited, 0);
+        refusedLimited.DnsQueries = dnsAll(TDnsOutcome::Refused);
+        QTest::newRow("measured resolver refuses, names resolve, check silent")
+            << refusedLimited << V::Blocked
+            << "não respondeu: um firewall pode estar bloqueando o acesso, ou o "
+               "servidor de verificação está fora do ar. O servidor DNS medido";
 
         // Beyond the gateway.
         QTest::newRow("loss beyond the gateway")
             << net(Clean, Series(10, 6, 40)) << V::Provider << "o destino responde com perda de 40 %";
         QTest::newRow("jitter beyond the gateway")
             << net(Clean, Series(10, 10, 40, 120)) << V::Provider << "o destino responde com variação alta";
-        QTest::newRow("proxy answers 403") << with(net(Clean, Silent), K::Limited, 403, 30) << V::Blocked
-                                           << "respondeu HTTP 403 em vez de 204";
+        QTest::newRow("proxy answers 403")
+            << with(net(Clean, Silent), K::Limited, 403, 30) << V::Blocked << "respondeu HTTP 403 em vez de 204";
         QTest::newRow("check host silent, target answers")
             << with(net(Clean, Clean), K::Limited, 0) << V::Blocked << "o endereço de verificação não respondeu";
         QTest::newRow("check host and target silent") << with(net(Clean, Silent), K::Limited, 0) << V::Provider
@@ -177,7 +186,8 @@ private Q_SLOTS:
         QTest::newRow("target ignores echoes, online")
             << net(Clean, Silent) << V::Healthy << "O destino não responde a ping";
         QTest::newRow("target ignores echoes, slow check")
-            << with(net(Clean, Silent), K::Online, 204, 1500) << V::Provider << "verificação de conectividade levou 1500 ms";
+            << with(net(Clean, Silent), K::Online, 204, 1500) << V::Provider
+            << "verificação de conectividade levou 1500 ms";
     }
 
     void verdict()
@@ -391,7 +401,7 @@ private Q_SLOTS:
         if (server.Port() == 0)
             QSKIP("no loopback address of this family");
         const std::optional<TDnsAnswer> answer =
-            TLinkQuality::DnsQuery(address, server.Port(), QStringLiteral("example.com"), 1000);
+            TLinkQuality::QueryDns(address, server.Port(), QStringLiteral("example.com"), 1000);
         QVERIFY(answer);
         QCOMPARE(answer->Outcome, expected);
         QCOMPARE(server.Questions(), QList<QByteArray>{"example.com"});
@@ -402,7 +412,7 @@ private Q_SLOTS:
     void dnsQueryToAClosedPort()
     {
         const std::optional<TDnsAnswer> answer =
-            TLinkQuality::DnsQuery(QStringLiteral("127.0.0.1"), ClosedPort(), QStringLiteral("example.com"), 1000);
+            TLinkQuality::QueryDns(QStringLiteral("127.0.0.1"), ClosedPort(), QStringLiteral("example.com"), 1000);
         QVERIFY(answer);
         QCOMPARE(answer->Outcome, TDnsOutcome::Refused);
     }
@@ -454,24 +464,26 @@ private Q_SLOTS:
         QFETCH(QStringList, says);
         TLoopbackHttpServer http(&Route);
         const TLoopbackDnsServer resolver(dns);
-        TLinkQuality::SetDiscovery(
-            [] { return TLinkDiscovery{true, QStringLiteral("10.9.9.1"), QStringLiteral("127.0.0.1"), {}}; });
-        int loopbackSeries = 0;
-        TLinkQuality::SetEchoRunner([&](const QString &address, int count, int, int, const TLinkQuality::TLineSink &out) {
-            // The DNS server and the target share 127.0.0.1: the DNS server's
-            // series comes first.
-            double ms = targetMs;
-            if (address == QLatin1String("10.9.9.1"))
-                ms = gatewayMs;
-            else if (loopbackSeries++ == 0)
-                ms = dnsAnswersEcho ? 3.0 : -1.0;
-            TRtts rtts;
-            for (int i = 0; i < count; ++i) {
-                rtts.push_back(ms < 0 ? std::nullopt : std::optional<double>(ms + (i % 2) * 0.01));
-                out(TLinkQuality::ReplyLine(address, i + 1, rtts.back()));
-            }
-            return rtts;
+        TLinkQuality::SetDiscovery([] {
+            return TLinkDiscovery{true, QStringLiteral("10.9.9.1"), QStringLiteral("127.0.0.1"), {}};
         });
+        int loopbackSeries = 0;
+        TLinkQuality::SetEchoRunner(
+            [&](const QString &address, int count, int, int, const TLinkQuality::TLineSink &out) {
+                // The DNS server and the target share 127.0.0.1: the DNS server's
+                // series comes first.
+                double ms = targetMs;
+                if (address == QLatin1String("10.9.9.1"))
+                    ms = gatewayMs;
+                else if (loopbackSeries++ == 0)
+                    ms = dnsAnswersEcho ? 3.0 : -1.0;
+                TRtts rtts;
+                for (int i = 0; i < count; ++i) {
+                    rtts.push_back(ms < 0 ? std::nullopt : std::optional<double>(ms + (i % 2) * 0.01));
+                    out(TLinkQuality::ReplyLine(address, i + 1, rtts.back()));
+                }
+                return rtts;
+            });
         TLinkQuality::TOptions options;
         options.TargetHost = QStringLiteral("127.0.0.1");
         options.ConnectivityUrl = QString::fromLatin1(http.Url(path));
@@ -598,9 +610,8 @@ private Q_SLOTS:
                                  << QByteArray();
         QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << QByteArray()
                                         << QByteArray("quillmar: opção desconhecida: --frobnicate\n\n" + usage);
-        QTest::newRow("shell in the host")
-            << QStringList{"--link-quality-test", "alvo.test;id"} << 2 << QByteArray()
-            << QByteArray("quillmar: destino inválido: \"alvo.test;id\"");
+        QTest::newRow("shell in the host") << QStringList{"--link-quality-test", "alvo.test;id"} << 2 << QByteArray()
+                                           << QByteArray("quillmar: destino inválido: \"alvo.test;id\"");
         QTest::newRow("option as the host") << QStringList{"--link-quality-test", "-c9"} << 2 << QByteArray()
                                             << QByteArray("quillmar: destino inválido: \"-c9\"");
         QTest::newRow("engine switch after the report")

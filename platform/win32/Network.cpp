@@ -202,7 +202,7 @@ struct TPendingQuery
 
 } // namespace
 
-std::optional<TDnsQueryResult> DnsQuery(const std::string &server, const std::string &name, int timeoutMs)
+std::optional<TDnsQueryResult> QueryDns(const std::string &server, const std::string &name, int timeoutMs)
 {
     IN_ADDR address{};
     if (InetPtonA(AF_INET, server.c_str(), &address) != 1)

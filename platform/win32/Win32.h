@@ -106,7 +106,8 @@ struct TDnsQueryResult
 // past the cache and the hosts file (DnsQuery_W). The system's own retries
 // take longer than `timeoutMs`: the query is left to end on a thread of its
 // own and counts as timed out. None when `server` is not a numeric IPv4
-// address (the call takes no other kind).
-std::optional<TDnsQueryResult> DnsQuery(const std::string &server, const std::string &name, int timeoutMs);
+// address (the call takes no other kind). Not named DnsQuery: <windns.h>
+// makes that a macro.
+std::optional<TDnsQueryResult> QueryDns(const std::string &server, const std::string &name, int timeoutMs);
 
 } // namespace win32

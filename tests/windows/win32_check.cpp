@@ -406,6 +406,11 @@ void CheckLinkProbes()
         Check(inOrder && sane && (numeric || allLost), std::string("echoes to ") + address + " reported in order",
               allLost ? "none answered" : "answered");
     }
+
+    // DnsQuery_W takes IPv4 servers only: anything else is no query at all
+    // (nothing is sent; a real server is never asked here).
+    for (const char *server : {"not-an-address", "::1", "127.0.0.1;x"})
+        Check(!win32::QueryDns(server, "example.com", 1000), std::string("no DNS query to ") + server);
 }
 
 // The program's resource script, compiled and linked into `file`.
