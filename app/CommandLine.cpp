@@ -4,6 +4,11 @@
 #include "config/Settings.h"
 #include "network/Network.LinkQuality.h"
 #include "network/Network.Report.h"
+#ifndef Q_OS_WIN
+#include "network/Network.SystemRepairs.h"
+
+#include <QDBusConnection>
+#endif
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -61,6 +66,11 @@ int Help()
                              "                           não abre janela nem precisa de tela\n"
                              "  --link-quality-test [HOST]  só o teste de qualidade da conexão, linha a linha\n"
                              "  --help                   mostra esta ajuda\n"));
+#ifndef Q_OS_WIN
+    WriteUtf8(QStringLiteral("  --flush-dns-caches       limpa o cache DNS do sistema (systemd-resolved)\n"
+                             "  --renew-address          renova o endereço da conexão da rota padrão\n"
+                             "                           (NetworkManager)\n"));
+#endif
     return 0;
 }
 
@@ -83,11 +93,21 @@ int LinkQualityTest(const QString &host)
     return 0;
 }
 
+#ifndef Q_OS_WIN
+// The repairs the Linux edition asks of the system's services.
+int Repair(TSystemRepairs::TOutcome (*repair)(const QDBusConnection &))
+{
+    const TSystemRepairs::TOutcome outcome = repair(QDBusConnection::systemBus());
+    WriteForPanel(outcome.Text + QLatin1Char('\n'));
+    return outcome.Done ? 0 : 1;
+}
+#endif
+
 } // namespace
 
 std::optional<int> RunCommandLine(int argc, char **argv)
 {
-    enum { None, HelpSwitch, ReportSwitch, LinkSwitch } chosen = None;
+    enum { None, HelpSwitch, ReportSwitch, LinkSwitch, FlushDnsSwitch, RenewAddressSwitch } chosen = None;
     QString host;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
@@ -104,6 +124,12 @@ std::optional<int> RunCommandLine(int argc, char **argv)
             if (i + 1 < argc)
                 host = QString::fromLocal8Bit(argv[i + 1]);
         }
+#ifndef Q_OS_WIN
+        else if (std::strcmp(arg, TSystemRepairs::FlushDnsSwitch) == 0)
+            chosen = FlushDnsSwitch;
+        else if (std::strcmp(arg, TSystemRepairs::RenewAddressSwitch) == 0)
+            chosen = RenewAddressSwitch;
+#endif
     }
     if (chosen == None)
         return std::nullopt;
@@ -122,6 +148,12 @@ std::optional<int> RunCommandLine(int argc, char **argv)
         return Report();
     case LinkSwitch:
         return LinkQualityTest(host);
+#ifndef Q_OS_WIN
+    case FlushDnsSwitch:
+        return Repair(&TSystemRepairs::FlushDnsCaches);
+    case RenewAddressSwitch:
+        return Repair(&TSystemRepairs::RenewAddress);
+#endif
     default:
         return std::nullopt;
     }
