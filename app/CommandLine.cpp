@@ -5,6 +5,11 @@
 #include "config/Settings.h"
 #include "network/Network.LinkQuality.h"
 #include "network/Network.Report.h"
+#ifndef Q_OS_WIN
+#include "network/Network.SystemRepairs.h"
+
+#include <QDBusConnection>
+#endif
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -61,16 +66,22 @@ TLinkQuality::TOptions Options(const QString &host)
 
 QString Usage()
 {
-    return QStringLiteral("Uso: quillmar [opção]\n"
-                          "Sem opção, abre a janela do programa.\n\n"
-                          "  --report                 imprime o relatório do atendimento (identidade,\n"
-                          "                           conectividade, qualidade da conexão) e sai;\n"
-                          "                           não abre janela nem precisa de tela\n"
-                          "  --link-quality-test [HOST]  só o teste de qualidade da conexão, linha a linha\n"
-                          "                           (HOST: nome de host ou endereço IPv4; sem ele, o destino\n"
-                          "                           configurado)\n"
-                          "  --version                mostra a versão\n"
-                          "  --help                   mostra esta ajuda\n");
+    QString usage = QStringLiteral("Uso: quillmar [opção]\n"
+                                   "Sem opção, abre a janela do programa.\n\n"
+                                   "  --report                 imprime o relatório do atendimento (identidade,\n"
+                                   "                           conectividade, qualidade da conexão) e sai;\n"
+                                   "                           não abre janela nem precisa de tela\n"
+                                   "  --link-quality-test [HOST]  só o teste de qualidade da conexão, linha a linha\n"
+                                   "                           (HOST: nome de host ou endereço IPv4; sem ele, o destino\n"
+                                   "                           configurado)\n"
+                                   "  --version                mostra a versão\n"
+                                   "  --help                   mostra esta ajuda\n");
+#ifndef Q_OS_WIN
+    usage += QStringLiteral("  --flush-dns-caches       limpa o cache DNS do sistema (systemd-resolved)\n"
+                            "  --renew-address          renova o endereço da conexão da rota padrão\n"
+                            "                           (NetworkManager)\n");
+#endif
+    return usage;
 }
 
 // A command line the program does not accept: what is wrong, then the usage.
@@ -99,6 +110,16 @@ int LinkQualityTest(const QString &host)
     return 0;
 }
 
+#ifndef Q_OS_WIN
+// The repairs the Linux edition asks of the system's services.
+int Repair(TSystemRepairs::TOutcome (*repair)(const QDBusConnection &))
+{
+    const TSystemRepairs::TOutcome outcome = repair(QDBusConnection::systemBus());
+    WriteForPanel(outcome.Text + QLatin1Char('\n'));
+    return outcome.Done ? 0 : 1;
+}
+#endif
+
 } // namespace
 
 std::optional<int> RunCommandLine(int argc, char **argv)
@@ -108,7 +129,7 @@ std::optional<int> RunCommandLine(int argc, char **argv)
     if (argc < 2 || TGlobalCEFApp::IsEngineSwitch(argv[1]))
         return std::nullopt;
 
-    enum { HelpSwitch, VersionSwitch, ReportSwitch, LinkSwitch } chosen;
+    enum { HelpSwitch, VersionSwitch, ReportSwitch, LinkSwitch, FlushDnsSwitch, RenewAddressSwitch } chosen;
     const QString first = QString::fromLocal8Bit(argv[1]);
     int accepted = 1; // arguments the switch takes beyond itself
     QString host;
@@ -122,7 +143,14 @@ std::optional<int> RunCommandLine(int argc, char **argv)
         chosen = LinkSwitch;
         accepted = 2;
         host = argc > 2 ? QString::fromLocal8Bit(argv[2]) : Settings::TargetHost();
-    } else {
+    }
+#ifndef Q_OS_WIN
+    else if (first == QLatin1String(TSystemRepairs::FlushDnsSwitch))
+        chosen = FlushDnsSwitch;
+    else if (first == QLatin1String(TSystemRepairs::RenewAddressSwitch))
+        chosen = RenewAddressSwitch;
+#endif
+    else {
         accepted = 0;
     }
 
@@ -153,6 +181,16 @@ std::optional<int> RunCommandLine(int argc, char **argv)
         return Report();
     case LinkSwitch:
         return LinkQualityTest(host);
+#ifndef Q_OS_WIN
+    case FlushDnsSwitch:
+        return Repair(&TSystemRepairs::FlushDnsCaches);
+    case RenewAddressSwitch:
+        return Repair(&TSystemRepairs::RenewAddress);
+#else
+    case FlushDnsSwitch:
+    case RenewAddressSwitch:
+        break;
+#endif
     }
     return std::nullopt;
 }

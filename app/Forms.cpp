@@ -3,12 +3,35 @@
 #include "config/Main.Settings.h"
 #include "platform/Application.h"
 #include "platform/Drawing.h"
+#include "platform/Form.h"
+#include "platform/SingleInstance.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
 #include "views/Splash.view.h"
 #include "views/Widgets.View.h"
 
 #include <QApplication>
+
+namespace {
+
+// The launcher's name (packaging/linux/<id>.desktop), the socket's too.
+constexpr const char *AppId = "com.varnhold.Quillmar";
+
+// Brings the program's main window to the front, out of the task bar if it
+// was minimised; its show handler does not run again.
+void RaiseMainForm(TApplication &app)
+{
+    TForm *form = app.MainForm();
+    QQuickWindow *window = form ? form->Window() : nullptr;
+    if (!window)
+        return;
+    window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+} // namespace
 
 void RegisterForms(TApplication &app)
 {
@@ -27,6 +50,8 @@ int StartProgram(int argc, char *argv[], const std::function<int(TApplication &a
         Drawing::UseSoftwareDrawing();
         QApplication toolkit(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Quillmar"));
+        // Wayland and the desktops match the windows to the launcher by it.
+        QGuiApplication::setDesktopFileName(QLatin1String(AppId));
         {
             TApplication app;
             RegisterForms(app);
@@ -37,4 +62,12 @@ int StartProgram(int argc, char *argv[], const std::function<int(TApplication &a
     }
     DestroyGlobalCEFApp();
     return exitCode;
+}
+
+int RunOnce(TApplication &app)
+{
+    TSingleInstance instance{QLatin1String(AppId)};
+    if (instance.HandOverToRunning([&app] { RaiseMainForm(app); }))
+        return 0;
+    return app.Run();
 }

@@ -15,3 +15,8 @@ void RegisterForms(TApplication &app);
 // its result is the exit code. The program runs the message loop with it;
 // harnesses that drive the real windows start them the same way.
 int StartProgram(int argc, char *argv[], const std::function<int(TApplication &app)> &run);
+
+// The program's run: when this user already has the program open on this
+// display, its window is raised and this start ends with 0; otherwise the
+// application object runs, and later starts raise its main window.
+int RunOnce(TApplication &app);

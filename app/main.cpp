@@ -7,5 +7,5 @@ int main(int argc, char *argv[])
     // --help, --report and the link-quality test need no window.
     if (const std::optional<int> code = RunCommandLine(argc, argv))
         return *code;
-    return StartProgram(argc, argv, [](TApplication &app) { return app.Run(); });
+    return StartProgram(argc, argv, RunOnce);
 }

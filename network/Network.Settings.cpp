@@ -5,6 +5,7 @@
 #include "network/Network.ActionLog.h"
 #include "network/Network.ElevatedCatalogue.h"
 #include "network/Network.LinkQuality.h"
+#include "network/Network.SystemRepairs.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
 #include "platform/RunProcess.h"
@@ -162,9 +163,10 @@ TCommandTable TNetwork_Settings::LinuxCommands(const QString &targetHost)
         {ntPingTest, QStringLiteral("ping -c 4 ") + targetHost},
         {ntTraceRoute, QStringLiteral("tracepath ") + targetHost},
         {ntLinkQualityTest, TLinkQuality::CommandLine(targetHost)},
-        {ntChangeIP, QStringLiteral("pkexec systemctl restart NetworkManager")},
+        // Through NetworkManager and systemd-resolved on the system bus.
+        {ntChangeIP, TSystemRepairs::CommandLine(TSystemRepairs::RenewAddressSwitch)},
         {ntResetTCPStack, QStringLiteral("pkexec sysctl --system")},
-        {ntClearDNS, QStringLiteral("resolvectl flush-caches")},
+        {ntClearDNS, TSystemRepairs::CommandLine(TSystemRepairs::FlushDnsSwitch)},
     };
 }
 

@@ -97,6 +97,10 @@ void CloseInheritedFrom(int first, int keep)
 
 TStartError ErrorFrom(int code)
 {
+    // The one failure a technician meets on a clean system, said in the
+    // program's language rather than the C library's English.
+    if (code == ENOENT)
+        return TStartError{code, "o programa não está instalado neste sistema"};
     return TStartError{code, std::strerror(code)};
 }
 

@@ -5,6 +5,7 @@
 #include "network/Network.ElevatedCatalogue.h"
 #include "network/Network.LinkQuality.h"
 #include "network/Network.Settings.h"
+#include "network/Network.SystemRepairs.h"
 
 #include <QtTest>
 
@@ -79,10 +80,12 @@ void TstCatalogue::commandTables_data()
     // The link-quality test runs this program itself, the same on both.
     const QString linkQuality = TLinkQuality::CommandLine(QStringLiteral("host.example"));
     QTest::newRow("ntLinkQualityTest") << ntLinkQualityTest << linkQuality << linkQuality;
+    // The Linux repairs go through the system's services, by this program.
     QTest::newRow("ntChangeIP") << ntChangeIP << "netsh interface ip reset"
-                                << "pkexec systemctl restart NetworkManager";
+                                << TSystemRepairs::CommandLine(TSystemRepairs::RenewAddressSwitch);
     QTest::newRow("ntResetTCPStack") << ntResetTCPStack << "netsh int ip reset" << "pkexec sysctl --system";
-    QTest::newRow("ntClearDNS") << ntClearDNS << "ipconfig /flushdns" << "resolvectl flush-caches";
+    QTest::newRow("ntClearDNS") << ntClearDNS << "ipconfig /flushdns"
+                                << TSystemRepairs::CommandLine(TSystemRepairs::FlushDnsSwitch);
 }
 
 void TstCatalogue::commandTables()

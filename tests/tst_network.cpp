@@ -246,7 +246,8 @@ void TstNetwork::programThatDoesNotExist()
         FormMain->BtnTestPingClick();
 
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QLatin1String("No such file")), qPrintable(errors.first()));
+    QCOMPARE(errors.first(), QStringLiteral("Não foi possível iniciar \"quillmar-no-such-program-42\": erro do sistema 2, "
+                                            "o programa não está instalado neste sistema."));
     QCOMPARE(Panel(), QStringList());
     QCOMPARE(FormMain->FProcessing, changeIp);
     WaitForIdleTimer();

@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QPointer>
-#include <QTemporaryFile>
 #include <QThread>
 #include <QtTest>
 
@@ -384,7 +384,10 @@ void TstRunner::commandNotStartable()
     QVERIFY2(message.contains(QLatin1Char('"') + program + QLatin1Char('"')), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral(" %1,").arg(code)), qPrintable(message));
 #ifndef Q_OS_WIN
-    QVERIFY2(message.endsWith(QString::fromLocal8Bit(std::strerror(code))), qPrintable(message));
+    // A missing program is said in pt-BR; other reasons in the system's words.
+    const QString reason = code == ENOENT ? QStringLiteral("o programa não está instalado neste sistema")
+                                          : QString::fromLocal8Bit(std::strerror(code));
+    QVERIFY2(message.endsWith(reason), qPrintable(message));
 #endif
     QVERIFY(!runner.IsRunning());
     QCoreApplication::processEvents();
@@ -640,9 +643,21 @@ void TstRunner::destroyFromOutputHandler()
 void TstRunner::showCommandInLog_data()
 {
     QTest::addColumn<bool>("show");
-    QTest::newRow("on") << true;
-    QTest::newRow("off") << false;
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("on, category asked for") << true << "quillmar.runner.debug=true" << true;
+    QTest::newRow("on, category at its default") << true << QString() << false;
+    QTest::newRow("off, category asked for") << false << "quillmar.runner.debug=true" << false;
 }
+
+namespace {
+QStringList g_runnerLog;
+void RecordRunnerLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg && qstrcmp(context.category, "quillmar.runner") == 0)
+        g_runnerLog.append(message);
+}
+} // namespace
 
 void TstRunner::showCommandInLog()
 {
@@ -650,11 +665,12 @@ void TstRunner::showCommandInLog()
     QSKIP("the debugger's output is not captured here");
 #else
     QFETCH(bool, show);
-    QTemporaryFile capture;
-    QVERIFY(capture.open());
-    fflush(stderr);
-    const int saved = ::dup(STDERR_FILENO);
-    ::dup2(capture.handle(), STDERR_FILENO);
+    QFETCH(QString, rules);
+    QFETCH(bool, logged);
+    // What QT_LOGGING_RULES would set; empty leaves the category's default.
+    QLoggingCategory::setFilterRules(rules);
+    g_runnerLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(RecordRunnerLog);
 
     TRunProcess runner;
     const QString command = Emit({"--line", "x y", "--exit", "0"});
@@ -662,15 +678,10 @@ void TstRunner::showCommandInLog()
     runner.SetShowCommandInLog(show);
     const int result = runner.RunAndWait(10000);
 
-    fflush(stderr);
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
     QCOMPARE(result, 0);
-
-    QFile written(capture.fileName());
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    const QByteArray text = written.readAll();
-    QCOMPARE(text, show ? ("DEBUG: Executing: " + command + "\n").toUtf8() : QByteArray());
+    QCOMPARE(g_runnerLog, logged ? QStringList{"DEBUG: Executing: " + command} : QStringList());
 #endif
 }
 
