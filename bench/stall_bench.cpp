@@ -70,7 +70,10 @@ public:
         FTimer.setInterval(16);
         connect(&FTimer, &QTimer::timeout, this, [this] {
             const qint64 now = NowNs();
-            Longest[FPhase] = std::max(Longest[FPhase], now - FLast);
+            if (now - FLast > Longest[FPhase]) {
+                Longest[FPhase] = now - FLast;
+                LongestEnd[FPhase] = now;
+            }
             FLast = now;
         });
     }
@@ -81,6 +84,7 @@ public:
     }
     void NextPhase() { FPhase = 1; }
     qint64 Longest[2] = {0, 0};
+    qint64 LongestEnd[2] = {0, 0}; // when each longest gap ended
 
 private:
     QTimer FTimer;
@@ -141,6 +145,8 @@ int ChildApp(int argc, char **argv, bool splashOnly)
                 QTimer::singleShot(300, &app, [&] {
                     Report("stall_startup", pulse.Longest[0]);
                     Report("stall_show", pulse.Longest[1]);
+                    Report("stall_startup_end", pulse.LongestEnd[0]);
+                    Report("stall_show_end", pulse.LongestEnd[1]);
                     app.Terminate();
                 });
             }
@@ -192,21 +198,23 @@ int Parent(int argc, char **argv)
     const QString healthy = QString::fromLatin1(peers.Url("/generate_204"));
     struct TCase
     {
-        const char *name;
+        const char *name = "";
         QString url;
-        QList<double> splash, mainAfterHandOver, handOver, stallStartup, stallShow;
+        QList<double> splash, mainAfterHandOver, handOver, stallStartup, stallShow, startupStallAt, showStallAt,
+            verdictAt;
         int failed = 0;
     };
+    const auto makeCase = [](const char *name, const QString &url) {
+        TCase c;
+        c.name = name;
+        c.url = url;
+        return c;
+    };
     QList<TCase> cases{
-        {"HTTP peer that never answers", QString::fromLatin1(peers.Url("/silent")), {}, {}, {}, {}, {}},
-        {"name server that never answers",
-         QStringLiteral("http://%1:%2/generate_204").arg(QLatin1String(StalledHost)).arg(peers.Port()),
-         {},
-         {},
-         {},
-         {},
-         {}},
-        {"redirect chain, each hop 0.9 s late", QString::fromLatin1(peers.Url("/slowhop/6")), {}, {}, {}, {}, {}},
+        makeCase("HTTP peer that never answers", QString::fromLatin1(peers.Url("/silent"))),
+        makeCase("name server that never answers",
+                 QStringLiteral("http://%1:%2/generate_204").arg(QLatin1String(StalledHost)).arg(peers.Port())),
+        makeCase("redirect chain, each hop 0.9 s late", QString::fromLatin1(peers.Url("/slowhop/6"))),
     };
     QList<double> healthySplash;
     for (int i = 0; i < runs; ++i) {
@@ -225,6 +233,9 @@ int Parent(int argc, char **argv)
             c.mainAfterHandOver << r.Between("handover", "main");
             c.stallStartup << r.values.value("stall_startup") / 1e6;
             c.stallShow << r.values.value("stall_show") / 1e6;
+            c.startupStallAt << r.Ms("stall_startup_end");
+            c.showStallAt << r.Between("handover", "stall_show_end");
+            c.verdictAt << r.Between("handover", "verdict");
         }
     }
     using Measure::Median;
@@ -246,6 +257,9 @@ int Parent(int argc, char **argv)
         std::printf("  longest UI-thread stall: start-up %.1f ms (max %.1f), first show %.1f ms (max %.1f)\n",
                     Median(c.stallStartup), Percentile(c.stallStartup, 1.0), Median(c.stallShow),
                     Percentile(c.stallShow, 1.0));
+        std::printf("  where: the start-up one ended at %.0f ms; the first show's +%.0f ms after the hand-over "
+                    "(its verdict +%.0f ms)\n",
+                    Median(c.startupStallAt), Median(c.showStallAt), Median(c.verdictAt));
         if (c.failed)
             std::printf("  %d RUNS GAVE NO FIGURES\n", c.failed);
         worstSplash = std::max(worstSplash, anchor > 0 ? splash / anchor : 0.0);
