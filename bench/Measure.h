@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QSysInfo>
+#include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <unistd.h>
 
@@ -119,6 +122,28 @@ template <class T> double Percentile(QList<T> values, double p)
 template <class T> double Median(const QList<T> &values)
 {
     return Percentile(values, 0.5);
+}
+
+// The machine a run measured: processor, cores, load, system and Qt.
+inline QString Machine()
+{
+    QFile cpu(QStringLiteral("/proc/cpuinfo"));
+    QString model;
+    if (cpu.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : cpu.readAll().split('\n')) {
+            if (line.startsWith("model name")) {
+                model = QString::fromLatin1(line.mid(line.indexOf(':') + 1).trimmed());
+                break;
+            }
+        }
+    }
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    return QStringLiteral("%1, %2 cores, load %3, %4, Qt %5")
+        .arg(model)
+        .arg(QThread::idealThreadCount())
+        .arg(load[0], 0, 'f', 1)
+        .arg(QSysInfo::prettyProductName(), QString::fromLatin1(qVersion()));
 }
 
 } // namespace Measure

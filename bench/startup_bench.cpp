@@ -5,6 +5,7 @@
 // and against the read-out of the page (online, a loopback copy of the
 // page), the memory after the hand-over against the bare window's. Run
 // without arguments; it starts itself as a child for every sample.
+#include "ChildRun.h"
 #include "Measure.h"
 
 #include "app/Forms.h"
@@ -21,7 +22,6 @@
 #include <QMutex>
 #include <QProcess>
 #include <QQuickWindow>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -147,66 +147,6 @@ private:
     TStartupSite FSite;
 };
 
-struct TRun
-{
-    qint64 start = 0;
-    QHash<QByteArray, qint64> values;
-    double Ms(const char *what) const { return values.contains(what) ? (values[what] - start) / 1e6 : -1; }
-};
-
-TRun RunChild(const QString &program, const QStringList &args, const QProcessEnvironment &env)
-{
-    QProcess child;
-    // Every start begins with an empty cache folder.
-    QTemporaryDir cache;
-    QProcessEnvironment childEnv = env;
-    childEnv.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
-    child.setProcessEnvironment(childEnv);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    QEventLoop loop;
-    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    TRun run;
-    run.start = NowNs();
-    child.start(program, args);
-    loop.exec();
-    if (child.state() != QProcess::NotRunning) {
-        child.kill();
-        child.waitForFinished();
-    }
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 2)
-            run.values.insert(parts[0], parts[1].toLongLong());
-        else if (parts.size() == 3 && parts[0] == "memory") {
-            run.values.insert("rss", parts[1].toLongLong());
-            run.values.insert("pss", parts[2].toLongLong());
-        }
-    }
-    return run;
-}
-
-QString Machine()
-{
-    QFile cpu(QStringLiteral("/proc/cpuinfo"));
-    QString model;
-    if (cpu.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : cpu.readAll().split('\n')) {
-            if (line.startsWith("model name")) {
-                model = QString::fromLatin1(line.mid(line.indexOf(':') + 1).trimmed());
-                break;
-            }
-        }
-    }
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
-    return QStringLiteral("%1, %2 cores, load %3, %4, Qt %5")
-        .arg(model)
-        .arg(QThread::idealThreadCount())
-        .arg(load[0], 0, 'f', 1)
-        .arg(QSysInfo::prettyProductName(), QString::fromLatin1(qVersion()));
-}
-
 int Parent(int argc, char **argv)
 {
     QCoreApplication core(argc, argv);
@@ -267,7 +207,7 @@ int Parent(int argc, char **argv)
     const double b = Median(bareFrame), s = Median(splash);
     const double rss = std::max(Median(onlineRss), Median(offlineRss));
     const double pss = std::max(Median(onlinePss), Median(offlinePss));
-    std::printf("machine: %s\n", qPrintable(Machine()));
+    std::printf("machine: %s\n", qPrintable(Measure::Machine()));
     std::printf("runs: %d of each, medians; times from process start\n", runs);
     std::printf("bare window (software, no GL): first frame %.1f ms, RSS %.1f MB, PSS %.1f MB\n", b, Median(bareRss),
                 Median(barePss));

@@ -1,7 +1,10 @@
 #include "helpers/Connectivity.Probe.h"
 
+#include "platform/BackgroundJobs.h"
+
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -27,34 +30,55 @@ struct TCurlSlistDeleter
 };
 using TCurlSlist = std::unique_ptr<curl_slist, TCurlSlistDeleter>;
 
-using TClock = std::chrono::steady_clock;
+using TClock = TConnectivityProbe::TClock;
+using std::chrono::milliseconds;
 
-// libcurl has no limit that starts when the connection is up, so the response
-// limit is kept here: the clock restarts for every request of a redirect chain.
-struct TResponseClock
+struct TCurlMultiDeleter
 {
+    void operator()(CURLM *multi) const noexcept { curl_multi_cleanup(multi); }
+};
+using TCurlMulti = std::unique_ptr<CURLM, TCurlMultiDeleter>;
+
+// The check's limits, kept on our own clock: libcurl looks at its timeouts
+// only when it wakes, which after a redirect or in a silent wait may be a
+// second late. Every hop gets the connect limit (name and TCP) until its
+// connection is usable, then the response limit until its answer's headers
+// have ended; one deadline covers the whole exchange.
+struct TLimits
+{
+    TClock::time_point started{};
+    TClock::time_point hopStarted{};
     TClock::time_point connectedAt{};
     bool connected = false;
 
-    bool Expired() const
+    TClock::time_point Deadline() const
     {
-        return connected &&
-               TClock::now() - connectedAt >= std::chrono::milliseconds(TConnectivityProbe::ResponseTimeoutMs);
+        const TClock::time_point hop = connected ? connectedAt + milliseconds(TConnectivityProbe::ResponseTimeoutMs)
+                                                 : hopStarted + milliseconds(TConnectivityProbe::ConnectTimeoutMs);
+        return std::min(hop, started + milliseconds(TConnectivityProbe::OverallTimeoutMs));
     }
 };
 
 // Called once the connection of the next request is usable, before it is sent.
 int OnConnected(void *clientp, char *, char *, int, int)
 {
-    auto *clock = static_cast<TResponseClock *>(clientp);
-    clock->connectedAt = TClock::now();
-    clock->connected = true;
+    auto *limits = static_cast<TLimits *>(clientp);
+    limits->connectedAt = TClock::now();
+    limits->connected = true;
     return CURL_PREREQFUNC_OK;
 }
 
-int OnProgress(void *clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// Every header line of every answer; the empty line ends an answer, and the
+// next hop (after a redirect) starts with a connection to make.
+size_t OnHeader(char *data, size_t size, size_t count, void *userdata)
 {
-    return static_cast<const TResponseClock *>(clientp)->Expired() ? 1 : 0;
+    const size_t length = size * count;
+    if ((length == 2 && data[0] == '\r' && data[1] == '\n') || (length == 1 && data[0] == '\n')) {
+        auto *limits = static_cast<TLimits *>(userdata);
+        limits->hopStarted = TClock::now();
+        limits->connected = false;
+    }
+    return length;
 }
 
 // A HEAD has no body, but a misbehaving server may still send one: never let
@@ -77,7 +101,7 @@ bool LeaveStalledResolver(CURL *handle)
 #endif
 }
 
-bool Configure(CURL *handle, const QByteArray &url, curl_slist *pinned, TResponseClock *clock)
+bool Configure(CURL *handle, const QByteArray &url, curl_slist *pinned, TLimits *limits, long overallMs)
 {
     const auto set = [handle](CURLoption option, auto value) {
         return curl_easy_setopt(handle, option, value) == CURLE_OK;
@@ -86,34 +110,85 @@ bool Configure(CURL *handle, const QByteArray &url, curl_slist *pinned, TRespons
            set(CURLOPT_PROTOCOLS_STR, "http,https") && set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") &&
            set(CURLOPT_FOLLOWLOCATION, 1L) && set(CURLOPT_MAXREDIRS, TConnectivityProbe::MaxRedirects) &&
            set(CURLOPT_CONNECTTIMEOUT_MS, TConnectivityProbe::ConnectTimeoutMs) &&
-           set(CURLOPT_PREREQFUNCTION, &OnConnected) && set(CURLOPT_PREREQDATA, static_cast<void *>(clock)) &&
-           set(CURLOPT_XFERINFOFUNCTION, &OnProgress) && set(CURLOPT_XFERINFODATA, static_cast<void *>(clock)) &&
-           set(CURLOPT_NOPROGRESS, 0L) && set(CURLOPT_WRITEFUNCTION, &Discard) &&
-           (!pinned || set(CURLOPT_RESOLVE, pinned)) &&
-           // One deadline over the whole exchange, every redirect included:
-           // the response clock above restarts on each hop.
-           set(CURLOPT_TIMEOUT_MS, TConnectivityProbe::ConnectTimeoutMs + TConnectivityProbe::ResponseTimeoutMs) &&
-           LeaveStalledResolver(handle);
+           set(CURLOPT_PREREQFUNCTION, &OnConnected) && set(CURLOPT_PREREQDATA, static_cast<void *>(limits)) &&
+           set(CURLOPT_HEADERFUNCTION, &OnHeader) && set(CURLOPT_HEADERDATA, static_cast<void *>(limits)) &&
+           set(CURLOPT_WRITEFUNCTION, &Discard) && (!pinned || set(CURLOPT_RESOLVE, pinned)) &&
+           // libcurl's own deadline as well; ours (TLimits) is the exact one.
+           set(CURLOPT_TIMEOUT_MS, overallMs) && LeaveStalledResolver(handle);
+}
+
+// Runs the exchange until it ends, a limit runs out or the program ends.
+// Returns libcurl's result for the transfer.
+CURLcode Perform(CURLM *multi, CURL *handle, const TLimits &limits)
+{
+    if (curl_multi_add_handle(multi, handle) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode code = CURLE_OPERATION_TIMEDOUT;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
+                    code = message->data.result;
+            }
+            break;
+        }
+        const TClock::time_point now = TClock::now();
+        const TClock::time_point deadline = limits.Deadline();
+        if (now >= deadline)
+            break;
+        if (TBackgroundJobs::Stopping()) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        // Wake for the socket, for libcurl's own timers, for our deadline,
+        // and often enough to see the program ending.
+        long wait = long(std::chrono::ceil<milliseconds>(deadline - now).count());
+        long curlWait = -1;
+        if (curl_multi_timeout(multi, &curlWait) == CURLM_OK && curlWait >= 0)
+            wait = std::min(wait, curlWait);
+        wait = std::clamp(wait, 0L, TConnectivityProbe::StopLookMs);
+        if (curl_multi_poll(multi, nullptr, 0, int(wait), nullptr) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi, handle);
+    return code;
 }
 
 } // namespace
 
-TConnectivityProbe::TAnswer TConnectivityProbe::Head(const QByteArray &AUrl, const QByteArray &APinned)
+TConnectivityProbe::TAnswer TConnectivityProbe::Head(const QByteArray &AUrl, const QByteArray &APinned,
+                                                     TClock::time_point AStarted)
 {
     TAnswer answer;
     try {
         if (!CurlReady())
             return answer;
+        TLimits limits;
+        limits.started = AStarted == TClock::time_point{} ? TClock::now() : AStarted;
+        limits.hopStarted = limits.started;
+        const long leftMs = long(
+            std::chrono::duration_cast<milliseconds>(limits.started + milliseconds(OverallTimeoutMs) - TClock::now())
+                .count());
+        if (leftMs <= 0)
+            return answer;
         const TCurlEasy handle(curl_easy_init());
-        if (!handle)
+        const TCurlMulti multi(curl_multi_init());
+        if (!handle || !multi)
             return answer;
         const TCurlSlist pinned(APinned.isEmpty() ? nullptr : curl_slist_append(nullptr, APinned.constData()));
         if (!APinned.isEmpty() && !pinned)
             return answer;
-        TResponseClock clock;
-        if (!Configure(handle.get(), AUrl, pinned.get(), &clock))
+        if (!Configure(handle.get(), AUrl, pinned.get(), &limits, leftMs))
             return answer;
-        const CURLcode code = curl_easy_perform(handle.get());
+        const CURLcode code = Perform(multi.get(), handle.get(), limits);
         long status = 0;
         if (curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
             status = 0;

@@ -3,11 +3,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 // One HEAD to a connectivity address over libcurl, with the connectivity
 // check's rules: http and https only, at most 5 redirects followed, a
 // connect limit covering name and TCP, a response limit that restarts on
 // every hop, one deadline over the whole exchange, no body kept, no signals.
-// Shared by the yes/no check and the richer verdict. Never throws.
+// The limits are kept to the millisecond on our own clock, and the exchange
+// gives up as soon as the program ends. Shared by the yes/no check and the
+// richer verdict. Never throws.
 class TConnectivityProbe
 {
 public:
@@ -16,6 +20,12 @@ public:
     static constexpr long ConnectTimeoutMs = 2000;  // name resolution + TCP
     static constexpr long ResponseTimeoutMs = 2000; // from the established connection
     static constexpr long MaxRedirects = 5;
+    // The whole exchange, every hop included.
+    static constexpr long OverallTimeoutMs = ConnectTimeoutMs + ResponseTimeoutMs;
+    // How often a wait looks whether the program is ending.
+    static constexpr long StopLookMs = 50;
+
+    using TClock = std::chrono::steady_clock;
 
     enum class TOutcome {
         Answered,         // an answer came; Status holds its code
@@ -33,6 +43,8 @@ public:
 
     // AUrl as bytes (encoded). APinned, when given, is a libcurl resolve
     // entry ("host:port:address") so the first hop uses an address already
-    // looked up instead of asking the resolver again.
-    static TAnswer Head(const QByteArray &AUrl, const QByteArray &APinned = {});
+    // looked up instead of asking the resolver again. AStarted, when given,
+    // is when the check began (a lookup before it counts against the first
+    // hop's connect limit and the overall deadline).
+    static TAnswer Head(const QByteArray &AUrl, const QByteArray &APinned = {}, TClock::time_point AStarted = {});
 };

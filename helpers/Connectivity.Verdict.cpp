@@ -1,11 +1,14 @@
 #include "helpers/Connectivity.Verdict.h"
 
 #include "helpers/Connectivity.Probe.h"
+#include "platform/BackgroundJobs.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QUrl>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -65,6 +68,18 @@ void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
     lookup->Done.notify_all();
 }
 
+// An address (IPv6 ones with their scope) needs no lookup, and has no
+// ACE form: QUrl::toAce gives nothing for it.
+bool IsAddress(const QString &host)
+{
+    return !QHostAddress(host).isNull();
+}
+
+QByteArray LookupName(const QString &host)
+{
+    return IsAddress(host) ? host.toLatin1() : QUrl::toAce(host);
+}
+
 } // namespace
 
 TResolveResult TConnectivityVerdict::Resolve(const QString &AHost, int ATimeoutMs)
@@ -80,7 +95,7 @@ TResolveResult TConnectivityVerdict::Resolve(const QString &AHost, int ATimeoutM
     QElapsedTimer clock;
     clock.start();
     auto lookup = std::make_shared<TLookup>();
-    const QByteArray host = QUrl::toAce(AHost);
+    const QByteArray host = LookupName(AHost);
     try {
         // Detached: a stalled resolver keeps its own thread, not the caller.
         std::thread(LookUp, lookup, host).detach();
@@ -88,8 +103,16 @@ TResolveResult TConnectivityVerdict::Resolve(const QString &AHost, int ATimeoutM
         return result;
     }
     std::unique_lock lock(lookup->Mutex);
-    const bool finished =
-        lookup->Done.wait_for(lock, std::chrono::milliseconds(ATimeoutMs), [&] { return lookup->Finished; });
+    // In short waits, so an ending program does not wait for the lookup.
+    bool finished = false;
+    for (;;) {
+        const qint64 left = ATimeoutMs - clock.elapsed();
+        finished = lookup->Done.wait_for(
+            lock, std::chrono::milliseconds(std::clamp<qint64>(left, 0, TConnectivityProbe::StopLookMs)),
+            [&] { return lookup->Finished; });
+        if (finished || left <= TConnectivityProbe::StopLookMs || TBackgroundJobs::Stopping())
+            break;
+    }
     result.ElapsedMs = double(clock.nsecsElapsed()) / 1e6;
     result.TimedOut = !finished;
     if (finished) {
@@ -112,6 +135,7 @@ TConnectivityKind TConnectivityVerdict::KindForStatus(long AStatus)
 
 TConnectivityResult TConnectivityVerdict::Check(const QString &AUrl, bool ANetworkUp)
 {
+    const TConnectivityProbe::TClock::time_point started = TConnectivityProbe::TClock::now();
     TConnectivityResult result;
     if (!ANetworkUp) {
         result.Kind = TConnectivityKind::NoNetwork;
@@ -124,26 +148,28 @@ TConnectivityResult TConnectivityVerdict::Check(const QString &AUrl, bool ANetwo
         result.Detail = QStringLiteral("endereço de verificação inválido");
         return result;
     }
-    const TResolveResult resolved = Resolve(host);
-    if (!resolved.Resolved) {
-        result.Kind = TConnectivityKind::NoNameResolution;
-        if (resolved.TimedOut)
-            result.Detail = QStringLiteral("%1: resolução sem resposta em %2 ms").arg(host).arg(ProbeTimeoutMs);
-        else if (resolved.NameUnknown)
-            result.Detail = QStringLiteral("%1: nome não encontrado").arg(host);
-        else
-            result.Detail = QStringLiteral("%1: o servidor DNS não deu resposta válida").arg(host);
-        return result;
-    }
-
     const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
-    QString pinned = resolved.Addresses.first();
-    if (pinned.contains(QLatin1Char(':')))
-        pinned = QLatin1Char('[') + pinned + QLatin1Char(']');
-    // The lookup above already paid the name's budget: the first hop uses it.
-    const QByteArray resolve =
-        QStringLiteral("%1:%2:%3").arg(QString::fromLatin1(QUrl::toAce(host))).arg(port).arg(pinned).toUtf8();
-    const TConnectivityProbe::TAnswer answer = TConnectivityProbe::Head(url.toEncoded(), resolve);
+    QByteArray resolve;
+    if (!IsAddress(host)) {
+        const TResolveResult resolved = Resolve(host);
+        if (!resolved.Resolved) {
+            result.Kind = TConnectivityKind::NoNameResolution;
+            if (resolved.TimedOut)
+                result.Detail = QStringLiteral("%1: resolução sem resposta em %2 ms").arg(host).arg(ProbeTimeoutMs);
+            else if (resolved.NameUnknown)
+                result.Detail = QStringLiteral("%1: nome não encontrado").arg(host);
+            else
+                result.Detail = QStringLiteral("%1: o servidor DNS não deu resposta válida").arg(host);
+            return result;
+        }
+        QString pinned = resolved.Addresses.first();
+        if (pinned.contains(QLatin1Char(':')))
+            pinned = QLatin1Char('[') + pinned + QLatin1Char(']');
+        resolve = QStringLiteral("%1:%2:%3").arg(QString::fromLatin1(QUrl::toAce(host))).arg(port).arg(pinned).toUtf8();
+    }
+    // The lookup above already paid from the first hop's connect limit and
+    // from the one deadline over the whole check.
+    const TConnectivityProbe::TAnswer answer = TConnectivityProbe::Head(url.toEncoded(), resolve, started);
 
     result.HttpStatus = answer.Status;
     switch (answer.Outcome) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QObject;
 class TForm;
 
@@ -20,6 +22,10 @@ public:
     // response limit in all, redirects included, whatever the name server or
     // the peer does; never throws, shows or logs anything.
     static bool CheckInternet();
+    // The same check as a background job: returns at once, and ADone gets the
+    // answer later on AContext's thread while AContext lives. When the
+    // program ends first, the check gives up and ADone is never called.
+    static void CheckInternetAsync(QObject *AContext, std::function<void(bool AOnline)> ADone);
 
     // Limits of one check, in milliseconds: the probe's.
     static constexpr long ConnectTimeoutMs = TConnectivityProbe::ConnectTimeoutMs;   // name resolution + TCP

@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/BackgroundJobs.h"
 #include "platform/Fonts.h"
 #include "platform/Form.h"
 #include "platform/IdleIncubation.h"
@@ -44,6 +45,8 @@ TApplication::TApplication()
 TApplication::~TApplication()
 {
     RemoveTerminationSignals();
+    // Background checks give up and end before the windows they answer go.
+    TBackgroundJobs::StopAll();
     // Release threads still waiting in Synchronize(); their work never runs.
     {
         QMutexLocker lock(&FPendingLock);

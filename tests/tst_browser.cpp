@@ -323,12 +323,12 @@ private Q_SLOTS:
     {
         GoOffline();
         StartProgram();
-        // Creation is over and the hand-over is already asked for; no page exists.
+        // Creation is over; the check runs while the splash shows.
         QVERIFY(FormBrowser);
-        QVERIFY(FormBrowser->HandOverRequested());
-        QVERIFY(!FormBrowser->FMXChromium1->Initialized());
+        QVERIFY(FormBrowser->CheckPending());
+        QVERIFY(!FormBrowser->HandOverRequested());
         QVERIFY(!FormMain->Visible());
-        // It runs at the first turn of the loop.
+        // The failed check asks for the hand-over, which follows at once.
         QTRY_VERIFY_WITH_TIMEOUT(FormMain->Visible(), 5000);
         qInfo("offline hand-over after %lld ms", FSinceStart.elapsed());
         QVERIFY(!FormBrowser);
@@ -336,6 +336,25 @@ private Q_SLOTS:
         QCOMPARE(TSpeedTest::FSpeedTestData, TSpeedTestData{});
         QVERIFY(FSite->Requests().isEmpty());
         QVERIFY(OurRenderers().isEmpty());
+    }
+
+    // A check address that accepts and never answers: the splash is on
+    // screen while the check waits; the check gives up at its limit and the
+    // offline hand-over follows.
+    void silentCheckWaitsBehindTheSplash()
+    {
+        FConnectivity = std::make_unique<TLoopbackHttpServer>([](const TLoopbackRequest &, QTcpSocket *) {});
+        FSite = std::make_unique<TLoopbackHttpServer>(&SpeedSite);
+        qputenv("QUILLMAR_CONNECTIVITY_URL", FConnectivity->Url("/generate_204"));
+        qputenv("QUILLMAR_SPEEDTEST_URL", FSite->Url("/pt/"));
+        StartProgram();
+        QVERIFY(FormBrowser->CheckPending());
+        QTRY_VERIFY_WITH_TIMEOUT(FormSplash->FrameShown(), 5000);
+        QVERIFY(FormBrowser->CheckPending());
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain->Visible(), 10000);
+        QCOMPARE(FConnectivity->Requests().size(), 2); // start-up and first show
+        QVERIFY(FSite->Requests().isEmpty());
+        QCOMPARE(TSpeedTest::FSpeedTestData, TSpeedTestData{});
     }
 
     void onlineStartReadsThePageOnceAndHandsOver()
@@ -417,6 +436,7 @@ private Q_SLOTS:
                 return false;
             });
         StartProgram();
+        QTRY_VERIFY(!FormBrowser->CheckPending());
         QTRY_COMPARE(FormBrowser->FMXChromium1->Initialized(), engineReady);
         QCOMPARE(FormBrowser->Timer1.isActive(), !engineReady);
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 25000);
@@ -520,6 +540,7 @@ private Q_SLOTS:
         TBrowserComponent::SetEngineReadyCheck([&readyAsked] { return ++readyAsked > 3; });
         const TClock::time_point start = TClock::now();
         StartProgram();
+        QTRY_VERIFY(!FormBrowser->CheckPending());
         QVERIFY(!FormBrowser->FMXChromium1->Initialized());
         QVERIFY(FormBrowser->Timer1.isActive());
         QTRY_VERIFY_WITH_TIMEOUT(FSite && PathCount(FSite->Requests(), "/pt/") == 1, 10000);

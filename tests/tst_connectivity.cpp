@@ -1,8 +1,12 @@
+#include "helpers/Connectivity.Verdict.h"
 #include "helpers/Helpers.HelpsAll.h"
+#include "platform/BackgroundJobs.h"
 
 #include "tools/LoopbackHttpServer.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -18,20 +22,29 @@
 // A name server that never answers, for one host name only: libcurl's
 // resolver thread calls the system's getaddrinfo, and this definition in the
 // test executable comes first. Every other name goes to the real one.
+// A slow one answers 127.0.0.1 after 1.5 s.
 namespace {
 const char StalledHost[] = "stalled-resolver.quillmar.test";
+const char StalledVerdictHost[] = "stalled-verdict.quillmar.test";
+const char SlowHost[] = "slow-resolver.quillmar.test";
+constexpr int SlowLookupMs = 1500;
 std::atomic<int> StalledLookups{0};
 } // namespace
 
 extern "C" int getaddrinfo(const char *node, const char *service, const struct addrinfo *hints, struct addrinfo **res)
 {
-    if (node && qstrcmp(node, StalledHost) == 0) {
-        ++StalledLookups;
+    using TGetAddrInfo = int (*)(const char *, const char *, const struct addrinfo *, struct addrinfo **);
+    static const auto real = reinterpret_cast<TGetAddrInfo>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (node && (qstrcmp(node, StalledHost) == 0 || qstrcmp(node, StalledVerdictHost) == 0)) {
+        if (qstrcmp(node, StalledHost) == 0)
+            ++StalledLookups;
         std::this_thread::sleep_for(std::chrono::seconds(12));
         return EAI_AGAIN;
     }
-    using TGetAddrInfo = int (*)(const char *, const char *, const struct addrinfo *, struct addrinfo **);
-    static const auto real = reinterpret_cast<TGetAddrInfo>(dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (node && qstrcmp(node, SlowHost) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(SlowLookupMs));
+        return real("127.0.0.1", service, hints, res);
+    }
     return real(node, service, hints, res);
 }
 
@@ -294,7 +307,7 @@ private slots:
         const qint64 elapsed = TimedCheck(&result);
         qInfo("verdict after %lld ms", elapsed);
         QCOMPARE(result, online);
-        const qint64 limit = THelpsAll::ConnectTimeoutMs + THelpsAll::ResponseTimeoutMs;
+        const qint64 limit = TConnectivityProbe::OverallTimeoutMs;
         QVERIFY2(elapsed <= limit + 500, QByteArray::number(elapsed));
         if (!online) // the deadline ended it, not the server
             QVERIFY2(elapsed >= limit - 100, QByteArray::number(elapsed));
@@ -316,6 +329,160 @@ private slots:
         PointAt(FServer->Url("/generate_204"));
         QVERIFY(TimedCheck(&online) < 1000);
         QVERIFY(online);
+    }
+
+    // The check as a background job: the call returns at once and the answer
+    // comes later, on the caller's thread, once.
+    void answerArrivesOnTheCallersThread_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("online") << QByteArray("/generate_204") << true;
+        QTest::newRow("offline (500)") << QByteArray("/status/500") << false;
+        QTest::newRow("never answers") << QByteArray("/silent") << false;
+    }
+
+    void answerArrivesOnTheCallersThread()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, online);
+        PointAt(FServer->Url(path));
+        QObject context;
+        QList<bool> answers;
+        QThread *answeredOn = nullptr;
+        THelpsAll::CheckInternetAsync(&context, [&](bool answer) {
+            answers << answer;
+            answeredOn = QThread::currentThread();
+        });
+        QVERIFY(answers.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1,
+                                  int(THelpsAll::ConnectTimeoutMs + THelpsAll::ResponseTimeoutMs) + 2000);
+        QCOMPARE(answers.first(), online);
+        QCOMPARE(answeredOn, QThread::currentThread());
+        QTRY_COMPARE(TBackgroundJobs::Active(), 0);
+        QCOMPARE(answers.size(), 1);
+    }
+
+    // The object that asked is gone before the answer: nothing reaches it.
+    void answerForAnObjectThatIsGoneIsDropped()
+    {
+        PointAt(FServer->Url("/late"));
+        bool called = false;
+        {
+            QObject context;
+            THelpsAll::CheckInternetAsync(&context, [&](bool) { called = true; });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(TBackgroundJobs::Active(), 0, 6000);
+        QTest::qWait(100);
+        QVERIFY(!called);
+    }
+
+    // The program ends while checks wait on silent peers and on a name
+    // server that never answers: every job gives up at once and none answers.
+    void stoppingEndsPendingChecksAtOnce()
+    {
+        QObject context;
+        bool called = false;
+        PointAt(FServer->Url("/silent"));
+        THelpsAll::CheckInternetAsync(&context, [&](bool) { called = true; });
+        const QString stalled =
+            QStringLiteral("http://%1:%2/generate_204").arg(StalledVerdictHost).arg(FServer->Port());
+        TBackgroundJobs::Run<int>(
+            &context, [stalled] { return int(TConnectivityVerdict::Check(stalled, true).Kind); },
+            [&](int) { called = true; });
+        PointAt(QByteArray("http://") + StalledVerdictHost + ":" + QByteArray::number(FServer->Port()) +
+                "/generate_204");
+        THelpsAll::CheckInternetAsync(&context, [&](bool) { called = true; });
+        QTRY_COMPARE(FServer->Requests().size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(TBackgroundJobs::Active(), 3);
+        QElapsedTimer clock;
+        clock.start();
+        TBackgroundJobs::StopAll();
+        const qint64 stopMs = clock.elapsed();
+        qInfo("stopped after %lld ms", stopMs);
+        QCOMPARE(TBackgroundJobs::Active(), 0);
+        QVERIFY2(stopMs < 1000, QByteArray::number(stopMs));
+        QTest::qWait(100);
+        QVERIFY(!called);
+        // The jobs serve again afterwards.
+        PointAt(FServer->Url("/generate_204"));
+        bool online = false;
+        THelpsAll::CheckInternetAsync(&context, [&](bool answer) { online = answer; });
+        QTRY_VERIFY(online);
+    }
+
+    // The report's verdict keeps the check's one deadline too, its own name
+    // lookup included: a slow chain, a silent peer, a slow name server in
+    // front of a slow chain. The bounds are the deadline with room for a
+    // busy machine, not a speed target.
+    void verdictKeepsTheDeadline_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("endsAtMs"); // the limit that ends it
+        const int all = int(TConnectivityProbe::OverallTimeoutMs);
+        const int limited = int(TConnectivityKind::Limited);
+        QTest::newRow("six redirects, every answer 1.9 s late")
+            << "127.0.0.1" << QByteArray("/slowhop/6/1900") << limited << all;
+        QTest::newRow("silent peer") << "127.0.0.1" << QByteArray("/silent") << limited
+                                     << int(TConnectivityProbe::ResponseTimeoutMs);
+        QTest::newRow("slow name server, then five redirects 0.9 s late")
+            << SlowHost << QByteArray("/slowhop/5/900") << limited << all;
+        QTest::newRow("slow name server, then one redirect 0.9 s late")
+            << SlowHost << QByteArray("/slowhop/1/900") << int(TConnectivityKind::Online) << 0;
+        QTest::newRow("name server that never answers")
+            << StalledVerdictHost << QByteArray("/generate_204") << int(TConnectivityKind::NoNameResolution)
+            << TConnectivityVerdict::ProbeTimeoutMs;
+    }
+
+    void verdictKeepsTheDeadline()
+    {
+        QFETCH(QString, host);
+        QFETCH(QByteArray, path);
+        QFETCH(int, kind);
+        QFETCH(int, endsAtMs);
+        const QString url =
+            QStringLiteral("http://%1:%2%3").arg(host).arg(FServer->Port()).arg(QString::fromLatin1(path));
+        QElapsedTimer clock;
+        clock.start();
+        const TConnectivityResult result = TConnectivityVerdict::Check(url, true);
+        const qint64 elapsed = clock.elapsed();
+        qInfo("verdict after %lld ms: %s", elapsed, qPrintable(result.Detail));
+        QCOMPARE(int(result.Kind), kind);
+        QVERIFY2(elapsed <= TConnectivityProbe::OverallTimeoutMs + 500, QByteArray::number(elapsed));
+        if (endsAtMs > 0)
+            QVERIFY2(elapsed >= endsAtMs - 100 && elapsed <= endsAtMs + 500, QByteArray::number(elapsed));
+    }
+
+    // An address in place of a name, IPv6 with or without its scope: no
+    // lookup, the same answer as the yes/no check.
+    void addressLiteralsNeedNoLookup_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("host"); // as written in the URL
+        QTest::newRow("IPv4") << "127.0.0.1"
+                              << "127.0.0.1";
+        QTest::newRow("IPv6") << "::1"
+                              << "[::1]";
+        QTest::newRow("IPv6 with a scope") << "::1"
+                                           << "[::1%25lo]";
+    }
+
+    void addressLiteralsNeedNoLookup()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, host);
+        TLoopbackHttpServer server(&Route, 50, QHostAddress(address));
+        if (!server.Listening())
+            QSKIP("no IPv6 loopback on this machine");
+        const QString url = QStringLiteral("http://%1:%2/generate_204").arg(host).arg(server.Port());
+        const TConnectivityResult result = TConnectivityVerdict::Check(url, true);
+        QCOMPARE(TConnectivityVerdict::Text(result.Kind), TConnectivityVerdict::Text(TConnectivityKind::Online));
+        PointAt(url.toLatin1());
+        QVERIFY(THelpsAll::CheckInternet());
+        QCOMPARE(server.Requests().size(), 2);
     }
 };
 

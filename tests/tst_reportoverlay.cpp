@@ -1,12 +1,15 @@
 // The report overlay, its side-menu entry, and the link-quality button on
 // the network page, in the running program.
 
+#include "helpers/Helpers.HelpsAll.h"
 #include "network/Network.ActionLog.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
+#include "platform/BackgroundJobs.h"
 #include "platform/Memo.h"
 #include "platform/RunProcess.h"
 #include "tools/EmitCommand.h"
+#include "tools/LoopbackHttpServer.h"
 #include "views/Main.View.h"
 #include "views/Report.View.h"
 #include "views/Widgets.View.h"
@@ -62,6 +65,8 @@ private Q_SLOTS:
     void cleanup()
     {
         TReportView::Instance()->SkSvgCloseClick();
+        if (!FormMain)
+            return; // the program has ended
         TNetwork_Settings::ReleaseProcess();
         TNetwork_Settings::SetCommandTable(std::nullopt);
         FormMain->MemoResultCMD()->Clear();
@@ -173,6 +178,39 @@ private Q_SLOTS:
         QCOMPARE(TActionLog::Records().back().Label, QStringLiteral("Qualidade da conexão"));
         QCOMPARE(TActionLog::Records().back().Status, TActionLog::TStatus::Success);
         QVERIFY(errors.isEmpty());
+    }
+
+    // The main window goes while the report's verdict is pending: the verdict
+    // still completes the report. Then the program ends while another verdict
+    // waits on a peer that never answers: it ends at once and that answer
+    // reaches nothing. (Last: the program is gone afterwards.)
+    void verdictWithTheWindowClosedUnderIt()
+    {
+        TLoopbackHttpServer peer([](const TLoopbackRequest &request, QTcpSocket *socket) {
+            if (request.path == "/late")
+                QTimer::singleShot(500, socket, [socket] {
+                    TLoopbackHttpServer::Answer(socket, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+                });
+        });
+        TReportView *view = TReportView::Instance();
+        qputenv("QUILLMAR_CONNECTIVITY_URL", peer.Url("/late"));
+        view->BtnRelatorioClick();
+        QVERIFY(view->Preparing());
+        delete FormMain;
+        QVERIFY(!FormMain);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->Preparing(), 6000);
+        QVERIFY2(view->Text().contains(QStringLiteral("Conectividade: online")), qPrintable(view->Text()));
+
+        qputenv("QUILLMAR_CONNECTIVITY_URL", peer.Url("/silent"));
+        view->BtnRelatorioClick();
+        QTRY_COMPARE(peer.Requests().size(), 2);
+        QElapsedTimer clock;
+        clock.start();
+        app.reset();
+        QVERIFY2(clock.elapsed() < 1000, QByteArray::number(clock.elapsed()));
+        QCOMPARE(TBackgroundJobs::Active(), 0);
+        QTest::qWait(int(THelpsAll::ResponseTimeoutMs) + 500);
+        QVERIFY(view->Preparing());
     }
 };
 

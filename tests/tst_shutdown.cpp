@@ -10,13 +10,17 @@
 #include "platform/RunFolder.h"
 #include "platform/RunProcess.h"
 #include "views/Main.View.h"
+#include "views/Report.View.h"
 #include "views/Widgets.View.h"
+
+#include "tools/LoopbackHttpServer.h"
 
 #include "tools/Patience.h"
 #include "tools/WindowTest.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,7 +39,10 @@ constexpr const char *CommandVariable = "QUILLMAR_TST_SHUTDOWN_COMMAND";
 // The program with the test's command behind "Testes de PING AMAZON".
 // Modes: "run" (press it and keep running), "close" (press it, then close
 // from the title bar inside the command's wait), "start" (start and end at
-// once, nothing pressed).
+// once, nothing pressed), "verdict" and "verdict-close" (the first show's
+// check, and the report's verdict when QUILLMAR_TST_SHUTDOWN_REPORT is set,
+// waiting on a peer that never answers; the latter then closes from the
+// title bar).
 int ProgramChild(int argc, char **argv)
 {
     const QByteArray mode = qgetenv(ModeVariable);
@@ -52,6 +59,24 @@ int ProgramChild(int argc, char **argv)
             std::fflush(stdout);
             if (mode == "start") {
                 exitCode = 0;
+            } else if (mode.startsWith("verdict")) {
+                app.CreateForm(FormMain);
+                app.CreateForm(FormWidgets);
+                app.CreateForms();
+                app.SetMainForm(FormMain);
+                FormMain->Show();
+                const bool report = qEnvironmentVariableIsSet("QUILLMAR_TST_SHUTDOWN_REPORT");
+                if (report)
+                    TReportView::Instance()->BtnRelatorioClick();
+                QTimer::singleShot(300, [mode, report] {
+                    const bool pending =
+                        FormMain->FConexaoNetPending && (!report || TReportView::Instance()->Preparing());
+                    std::printf("pending %d\n", pending ? 1 : 0);
+                    std::fflush(stdout);
+                    if (mode == "verdict-close")
+                        FormMain->SkSvgCloseSistemClick();
+                });
+                exitCode = qApp->exec();
             } else {
                 TNetwork_Settings::SetCommandTable(TCommandTable{{ntPingTest, qEnvironmentVariable(CommandVariable)}});
                 app.CreateForm(FormMain);
@@ -123,13 +148,15 @@ class TstShutdown : public QObject
     // Starts the program in `mode`; returns once it has said where its run
     // folder is (and, unless only starting, which command it runs).
     bool StartProgram(QProcess &program, const QByteArray &mode, const QString &command, QString *runFolder,
-                      qint64 *commandPid)
+                      qint64 *commandPid, const QProcessEnvironment &extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(extra);
         env.insert(QString::fromLatin1(ModeVariable), QString::fromLatin1(mode));
         env.insert(QString::fromLatin1(CommandVariable), command);
         env.insert(QStringLiteral("TMPDIR"), temp.path());
-        env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), QString::fromLatin1(OfflineConnectivityUrl()));
+        if (!env.contains(QStringLiteral("QUILLMAR_CONNECTIVITY_URL")))
+            env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), QString::fromLatin1(OfflineConnectivityUrl()));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QCoreApplication::applicationFilePath(), {});
@@ -151,6 +178,8 @@ class TstShutdown : public QObject
             if (*commandPid <= 0)
                 return false;
         }
+        if (mode.startsWith("verdict") && readUntil("pending ") != "1")
+            return false;
         return true;
     }
 
@@ -159,6 +188,8 @@ private Q_SLOTS:
     void endedWhileACommandRuns_data();
     void endedWhileACommandRuns();
     void killedRunCleanedByTheNextStart();
+    void endedWhileAVerdictIsPending_data();
+    void endedWhileAVerdictIsPending();
 };
 
 void TstShutdown::initTestCase()
@@ -210,6 +241,49 @@ void TstShutdown::endedWhileACommandRuns()
     for (const qint64 pid : tree)
         QTRY_VERIFY2_WITH_TIMEOUT(!ProcessExists(pid), qPrintable(QStringLiteral("process %1 outlived the program")
                                                                         .arg(pid)), 5000);
+    QCOMPARE(RunFolders(), QStringList());
+#endif
+}
+
+void TstShutdown::endedWhileAVerdictIsPending_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<bool>("report");
+    QTest::newRow("close icon, first show's check") << QByteArray("verdict-close") << false;
+    QTest::newRow("SIGTERM, first show's check") << QByteArray("verdict") << false;
+    QTest::newRow("close icon, report's verdict too") << QByteArray("verdict-close") << true;
+    QTest::newRow("SIGTERM, report's verdict too") << QByteArray("verdict") << true;
+}
+
+// The checks wait on a peer that accepts and never answers (its limit is
+// 2 s): the program ends within 1 s all the same, with exit code 0, and
+// leaves nothing behind.
+void TstShutdown::endedWhileAVerdictIsPending()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(QByteArray, mode);
+    QFETCH(bool, report);
+    TLoopbackHttpServer silent([](const TLoopbackRequest &, QTcpSocket *) {});
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), QString::fromLatin1(silent.Url("/generate_204")));
+    if (report)
+        extra.insert(QStringLiteral("QUILLMAR_TST_SHUTDOWN_REPORT"), QStringLiteral("1"));
+    QProcess program;
+    QString runFolder;
+    QElapsedTimer clock;
+    QVERIFY(StartProgram(program, mode, QString(), &runFolder, nullptr, extra));
+    clock.start();
+    const QList<qint64> tree = Descendants(program.processId());
+    if (mode == "verdict")
+        ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(Patience(15000)));
+    const qint64 endedMs = clock.elapsed();
+    qInfo("ended %lld ms after it was told to", endedMs);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(endedMs < 1000, QByteArray::number(endedMs));
+    for (const qint64 pid : tree)
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(pid), 5000);
     QCOMPARE(RunFolders(), QStringList());
 #endif
 }

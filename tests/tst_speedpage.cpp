@@ -65,6 +65,8 @@ class TestSpeedPage : public QObject
 
     std::unique_ptr<TLoopbackHttpServer> FServer;
     std::atomic<bool> FOnline{true};
+    // The check's answer comes this late (0: at once).
+    std::atomic<int> FAnswerDelayMs{0};
     std::unique_ptr<TApplication> FApp;
     QStringList FErrors;
     QList<TEvent> FEvents;
@@ -84,14 +86,17 @@ class TestSpeedPage : public QObject
 
     int ConnectivityChecks() const { return int(FServer->Requests().size()); }
 
-    // The main window alone, shown as at the hand-over, on the speed page.
-    void ShowMain(bool online)
+    // The main window alone, shown as at the hand-over, on the speed page;
+    // unless told otherwise, once its check has answered.
+    void ShowMain(bool online, bool waitForTheCheck = true)
     {
         PointConnectivity(online);
         FApp = RecordingApplication(&FErrors);
         FApp->CreateForm(FormMain);
         FApp->CreateForms();
         FormMain->Show();
+        if (waitForTheCheck)
+            QTRY_VERIFY_WITH_TIMEOUT(!FormMain->FConexaoNetPending, 6000);
         QVERIFY(QTest::qWaitForWindowExposed(Window()));
         FormMain->BtnTesteVelocidadeClick();
         QCOMPARE(FormMain->TabConIndex(), int(TFormMain::TabSpeedTest));
@@ -215,9 +220,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         FServer = std::make_unique<TLoopbackHttpServer>([this](const TLoopbackRequest &, QTcpSocket *socket) {
-            TLoopbackHttpServer::Answer(socket, FOnline
-                                                    ? QByteArray("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n")
-                                                    : TLoopbackHttpServer::Status(503, "Service Unavailable"));
+            const QByteArray answer = FOnline ? QByteArray("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n")
+                                              : TLoopbackHttpServer::Status(503, "Service Unavailable");
+            QTimer::singleShot(FAnswerDelayMs.load(), socket,
+                               [socket, answer] { TLoopbackHttpServer::Answer(socket, answer); });
         });
         TFormMain::SetSlideDuration(60);
     }
@@ -232,6 +238,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        FAnswerDelayMs = 0;
         FPhaseWatch.stop();
         FApp.reset();
         Replay::SetTimeScale(1.0);
@@ -260,6 +267,7 @@ private Q_SLOTS:
             TSpeedTest::CloseBrowser();
         QTRY_VERIFY_WITH_TIMEOUT(FormMain->Visible(), 15000);
         QCOMPARE(FApp->MainForm(), FormMain);
+        QTRY_VERIFY_WITH_TIMEOUT(!FormMain->FConexaoNetPending, 6000);
 
         QCOMPARE(FormMain->FConexaoNet, online);
         QCOMPARE(FormMain->SkLblTitle(),
@@ -275,6 +283,45 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(ConnectivityChecks(), checks);
         QCOMPARE(DiscreetTexts().size(), online ? 0 : 1);
+    }
+
+    // The check answers late: the window paints and answers meanwhile; the
+    // start press answers as while the measurement is missing; then the
+    // verdict's effects follow in the order of an immediate answer.
+    void firstShowWithAPendingVerdict_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("online") << true;
+        QTest::newRow("offline") << false;
+    }
+    void firstShowWithAPendingVerdict()
+    {
+        QFETCH(bool, online);
+        FAnswerDelayMs = 1500;
+        ShowMain(online, /*waitForTheCheck=*/false);
+        QVERIFY(FormMain->FConexaoNetPending);
+        QTRY_VERIFY(FormMain->FrameShown());
+        QVERIFY(FormMain->FConexaoNetPending);
+        QVERIFY(!FormMain->FConexaoNet);
+        QCOMPARE(FormMain->SkLblTitle(), QStringLiteral("Teste de Velocidade"));
+        QCOMPARE(FormMain->SkblNamePC(), QStringLiteral("Carregando..."));
+        TSpeedTest::FSpeedTestData = Measurement("95", "2", "14");
+        Press();
+        const QString waiting = QStringLiteral("Aguarde... Carregando informações!");
+        QTRY_COMPARE(DiscreetTexts(), QStringList{waiting});
+        QVERIFY(!Lottie("SkAniStart")->isRunning());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!FormMain->FConexaoNetPending, 6000);
+        QCOMPARE(FormMain->FConexaoNet, online);
+        QCOMPARE(FormMain->SkLblTitle(),
+                 online ? QStringLiteral("Teste de Velocidade") : QStringLiteral("Sem Internet!!"));
+        const QString offline = QStringLiteral("Sem conexão com Internet!!");
+        QTRY_COMPARE(DiscreetTexts(), online ? QStringList{waiting} : (QStringList{waiting, offline}));
+        QCOMPARE(FormMain->SkblNamePC(), TWindowsInfoProvider::GetComputerName());
+        if (!online) {
+            Press();
+            QTRY_COMPARE(DiscreetTexts(), (QStringList{waiting, offline, offline}));
+        }
     }
 
     void connectionLostLaterIsNotNoticed()

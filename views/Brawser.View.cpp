@@ -47,7 +47,15 @@ TFormBrowser::~TFormBrowser()
 
 void TFormBrowser::FormCreate()
 {
-    if (!THelpsAll::CheckInternet()) {
+    // The check runs while the splash shows; creation goes on when it answers.
+    FCheckPending = true;
+    THelpsAll::CheckInternetAsync(this, [this](bool online) { ConnectivityChecked(online); });
+}
+
+void TFormBrowser::ConnectivityChecked(bool AOnline)
+{
+    FCheckPending = false;
+    if (!AOnline) {
         RequestHandOver();
         return;
     }

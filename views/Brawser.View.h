@@ -49,8 +49,15 @@ public:
 
     bool HandOverRequested() const { return FHandOverRequested; }
 
+    // The start-up check has not answered yet.
+    bool CheckPending() const { return FCheckPending; }
+
 private:
     void RequestHandOver();
+    // The rest of the creation, once the start-up check has answered.
+    void ConnectivityChecked(bool AOnline);
+
+    bool FCheckPending = false;
 
     bool FHandOverRequested = false;
 };

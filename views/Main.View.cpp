@@ -59,8 +59,16 @@ void TFormMain::WindowCreated()
 
 void TFormMain::FormShow()
 {
-    // Checked once; the answer holds for the rest of the run.
-    if (THelpsAll::CheckInternet()) {
+    // Checked once, in the background so the window paints at once; the
+    // answer holds for the rest of the run.
+    FConexaoNetPending = true;
+    THelpsAll::CheckInternetAsync(this, [this](bool online) { FormShowChecked(online); });
+}
+
+void TFormMain::FormShowChecked(bool AOnline)
+{
+    FConexaoNetPending = false;
+    if (AOnline) {
         FConexaoNet = true;
     } else {
         FConexaoNet = false;
@@ -308,6 +316,11 @@ void TFormMain::TimerGetInfoNetworkTimer()
 
 void TFormMain::SkAniStartClick()
 {
+    // Until the first show's check answers, as while the measurement is missing.
+    if (FConexaoNetPending) {
+        THelpsAll::DiscreetMenssage(this, QStringLiteral("Aguarde... Carregando informações!"));
+        return;
+    }
     if (!FConexaoNet) {
         THelpsAll::DiscreetMenssage(this, QStringLiteral("Sem conexão com Internet!!"));
         return;

@@ -61,6 +61,9 @@ public:
 
     // Internet reachable when the window was first shown.
     bool FConexaoNet = false;
+    // The first show's check has not answered yet; FConexaoNet keeps its
+    // initial value meanwhile.
+    bool FConexaoNetPending = false;
     // A change-IP command was started and the runner has not been seen idle since.
     bool FProcessing = false;
 
@@ -195,6 +198,8 @@ Q_SIGNALS:
     void slideEnded();
 
 private:
+    // The rest of the first show, once its check has answered.
+    void FormShowChecked(bool AOnline);
     void SetSubMenu(TTabConSubMenu page);
     void SetSliding(bool sliding);
 

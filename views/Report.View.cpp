@@ -8,6 +8,7 @@
 #include "network/Network.LinkQuality.h"
 #include "network/Network.Report.h"
 #include "platform/Application.h"
+#include "platform/BackgroundJobs.h"
 #include "speedtest/SpeedTest.h"
 #include "views/Main.View.h"
 
@@ -18,13 +19,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-#include <atomic>
-#include <thread>
-
-namespace {
-std::atomic<quint64> g_latestRequest{0};
-} // namespace
 
 TReportView *TReportView::Instance()
 {
@@ -69,30 +63,26 @@ void TReportView::BtnRelatorioClick()
     }
     // The verdict takes up to a few seconds: it runs off the UI thread and
     // only the latest request's answer is shown.
-    const quint64 request = ++g_latestRequest;
-    FRequest = request;
+    const quint64 request = ++FRequest;
     const QString url = Settings::ConnectivityUrl();
     const QString gateway = Settings::GatewayAddress();
     const QString dns = Settings::DnsServerAddress();
-    std::thread([request, url, gateway, dns] {
-        const bool route = TLinkQuality::Discover(gateway, dns).HasDefaultRoute;
-        const TConnectivityResult result = TConnectivityVerdict::Check(url, route);
-        QString text = TConnectivityVerdict::Text(result.Kind);
-        if (!result.Detail.isEmpty())
-            text += QStringLiteral(" (%1)").arg(result.Detail);
-        if (QCoreApplication *app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app,
-                [request, text] {
-                    TReportView *view = Instance();
-                    if (view->FRequest != request)
-                        return;
-                    view->FPreparing = false;
-                    view->Compose(text);
-                },
-                Qt::QueuedConnection);
-        }
-    }).detach();
+    TBackgroundJobs::Run<QString>(
+        this,
+        [url, gateway, dns] {
+            const bool route = TLinkQuality::Discover(gateway, dns).HasDefaultRoute;
+            const TConnectivityResult result = TConnectivityVerdict::Check(url, route);
+            QString text = TConnectivityVerdict::Text(result.Kind);
+            if (!result.Detail.isEmpty())
+                text += QStringLiteral(" (%1)").arg(result.Detail);
+            return text;
+        },
+        [this, request](const QString &text) {
+            if (FRequest != request)
+                return;
+            FPreparing = false;
+            Compose(text);
+        });
 }
 
 void TReportView::SkSvgCloseClick()

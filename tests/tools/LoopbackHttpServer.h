@@ -33,7 +33,9 @@ public:
     // until the handler (or the peer) closes it.
     using THandler = std::function<void(const TLoopbackRequest &, QTcpSocket *)>;
 
-    explicit TLoopbackHttpServer(THandler handler, int backlog = 50) : FHandler(std::move(handler))
+    explicit TLoopbackHttpServer(THandler handler, int backlog = 50,
+                                 const QHostAddress &address = QHostAddress(QHostAddress::LocalHost))
+        : FHandler(std::move(handler)), FAddress(address)
     {
         FThread.setObjectName(QStringLiteral("loopback-http"));
         FThread.start();
@@ -44,7 +46,7 @@ public:
             [this, backlog] {
                 FServer = new QTcpServer(FContext);
                 FServer->setListenBacklogSize(backlog);
-                FServer->listen(QHostAddress::LocalHost, 0);
+                FServer->listen(FAddress, 0);
                 FPort = FServer->serverPort();
                 QObject::connect(FServer, &QTcpServer::newConnection, FContext, [this] {
                     while (QTcpSocket *socket = FServer->nextPendingConnection())
@@ -67,8 +69,15 @@ public:
     TLoopbackHttpServer &operator=(const TLoopbackHttpServer &) = delete;
 
     quint16 Port() const { return FPort; }
+    // False when the address could not be listened on (no IPv6, say).
+    bool Listening() const { return FPort != 0; }
 
-    QByteArray Url(const QByteArray &path) const { return "http://127.0.0.1:" + QByteArray::number(FPort) + path; }
+    QByteArray Url(const QByteArray &path) const
+    {
+        const QByteArray host = FAddress.toString().toLatin1();
+        return "http://" + (FAddress.protocol() == QAbstractSocket::IPv6Protocol ? '[' + host + ']' : host) + ':' +
+               QByteArray::number(FPort) + path;
+    }
 
     QList<TLoopbackRequest> Requests() const
     {
@@ -152,6 +161,7 @@ private:
     }
 
     THandler FHandler;
+    QHostAddress FAddress;
     QThread FThread;
     QObject *FContext = nullptr;
     QTcpServer *FServer = nullptr;

@@ -186,8 +186,10 @@ protected:
         app = RecordingApplication(&errors, &messages);
         CreateProgram(*app);
         QVERIFY(QTest::qWaitForWindowExposed(FormMain->Window()));
-        // The start-up's offline message docks below the pages and moves them
-        // while it comes and goes; the tests measure the page at rest.
+        // The start-up's offline message (once the first show's check has
+        // answered) docks below the pages and moves them while it comes and
+        // goes; the tests measure the page at rest.
+        QTRY_VERIFY_WITH_TIMEOUT(!FormMain->FConexaoNetPending, 6000);
         QTRY_VERIFY_WITH_TIMEOUT(FormMain->Messages()->Count() == 0, 15000);
     }
 
