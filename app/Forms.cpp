@@ -3,6 +3,7 @@
 #include "config/Main.Settings.h"
 #include "platform/Application.h"
 #include "platform/Drawing.h"
+#include "platform/Translations.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
 #include "views/Splash.view.h"
@@ -27,6 +28,7 @@ int StartProgram(int argc, char *argv[], const std::function<int(TApplication &a
         Drawing::UseSoftwareDrawing();
         QApplication toolkit(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Quillmar"));
+        Translations::LoadQtPortuguese();
         {
             TApplication app;
             RegisterForms(app);
