@@ -95,9 +95,43 @@ void CloseInheritedFrom(int first, int keep)
             ::close(fd);
 }
 
+// The C library's texts are English outside a pt-BR locale; the program
+// speaks pt-BR (UTF-8) whatever the locale.
+const char *ErrorText(int code)
+{
+    switch (code) {
+    case ENOENT:
+        return "arquivo ou programa não encontrado";
+    case EACCES:
+    case EPERM:
+        return "permissão negada";
+    case ENOEXEC:
+        return "formato de executável inválido";
+    case ENOTDIR:
+        return "um componente do caminho não é uma pasta";
+    case ENAMETOOLONG:
+        return "nome de arquivo longo demais";
+    case ELOOP:
+        return "links simbólicos demais no caminho";
+    case ETXTBSY:
+        return "o arquivo executável está em uso";
+    case E2BIG:
+        return "lista de argumentos longa demais";
+    case ENOMEM:
+        return "memória insuficiente";
+    case EAGAIN:
+        return "recurso temporariamente indisponível";
+    case EMFILE:
+    case ENFILE:
+        return "arquivos abertos demais";
+    default:
+        return "sem descrição";
+    }
+}
+
 TStartError ErrorFrom(int code)
 {
-    return TStartError{code, std::strerror(code)};
+    return TStartError{code, ErrorText(code)};
 }
 
 } // namespace

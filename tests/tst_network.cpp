@@ -246,7 +246,7 @@ void TstNetwork::programThatDoesNotExist()
         FormMain->BtnTestPingClick();
 
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QLatin1String("No such file")), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(QStringLiteral("arquivo ou programa não encontrado")), qPrintable(errors.first()));
     QCOMPARE(Panel(), QStringList());
     QCOMPARE(FormMain->FProcessing, changeIp);
     WaitForIdleTimer();
