@@ -40,9 +40,10 @@ FocusScope {
                 memo.forceActiveFocus()
         }
     }
-    function focusCopyAfterVerdict() {
-        if (overlay.visible && memo.activeFocus && btnCopiar.enabled)
-            btnCopiar.forceActiveFocus()
+    Timer {
+        id: focusCopyAfterVerdict
+        interval: 0
+        onTriggered: if (overlay.visible && memo.activeFocus && btnCopiar.enabled) btnCopiar.forceActiveFocus()
     }
     Connections {
         target: TReportView
@@ -50,7 +51,7 @@ FocusScope {
             if (overlay.copyWaitsForVerdict && !TReportView.Preparing) {
                 overlay.copyWaitsForVerdict = false
                 // Once the buttons have been enabled.
-                Qt.callLater(overlay.focusCopyAfterVerdict)
+                focusCopyAfterVerdict.restart()
             }
         }
     }
