@@ -99,6 +99,7 @@ int Report()
     inputs.Version = QStringLiteral(QUILLMAR_VERSION);
     inputs.Identity = TReport::MachineIdentity();
     inputs.Connectivity = TConnectivityVerdict::Text(run.Connectivity.Kind);
+    inputs.Diagnosis = TLinkQuality::VerdictText(run.Verdict);
     inputs.LinkQuality = run.Lines;
     WriteUtf8(TReport::Text(inputs));
     return 0;

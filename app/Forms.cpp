@@ -5,6 +5,7 @@
 #include "platform/Drawing.h"
 #include "platform/Form.h"
 #include "platform/SingleInstance.h"
+#include "platform/Translations.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
 #include "views/Splash.view.h"
@@ -52,6 +53,7 @@ int StartProgram(int argc, char *argv[], const std::function<int(TApplication &a
         QApplication::setApplicationName(QStringLiteral("Quillmar"));
         // Wayland and the desktops match the windows to the launcher by it.
         QGuiApplication::setDesktopFileName(QLatin1String(AppId));
+        Translations::LoadQtPortuguese();
         {
             TApplication app;
             RegisterForms(app);

@@ -162,6 +162,45 @@ CURLcode Perform(CURLM *multi, CURL *handle, const TLimits &limits)
     return code;
 }
 
+// libcurl's own messages are English: the report and the panel speak pt-BR.
+QString ErrorText(CURLcode code)
+{
+    switch (code) {
+    case CURLE_ABORTED_BY_CALLBACK: // the response limit above
+        return QStringLiteral("sem resposta em %1 s").arg(TConnectivityProbe::ResponseTimeoutMs / 1000);
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("tempo esgotado sem resposta");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("conexão recusada ou servidor inalcançável");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("não foi possível resolver o nome do servidor");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("não foi possível resolver o nome do proxy");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("falha na conexão segura (TLS)");
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("certificado do servidor não confiável");
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("o servidor fechou a conexão sem responder");
+    case CURLE_SEND_ERROR:
+        return QStringLiteral("erro ao enviar dados");
+    case CURLE_RECV_ERROR:
+        return QStringLiteral("conexão interrompida ao receber dados");
+    case CURLE_WEIRD_SERVER_REPLY:
+        return QStringLiteral("resposta inválida do servidor");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("protocolo não permitido (só http e https)");
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("endereço inválido");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QStringLiteral("redirecionamentos demais");
+    case CURLE_OUT_OF_MEMORY:
+        return QStringLiteral("memória insuficiente");
+    default:
+        return QStringLiteral("falha na transferência (código %1 do libcurl)").arg(int(code));
+    }
+}
+
 } // namespace
 
 TConnectivityProbe::TAnswer TConnectivityProbe::Head(const QByteArray &AUrl, const QByteArray &APinned,
@@ -202,7 +241,7 @@ TConnectivityProbe::TAnswer TConnectivityProbe::Head(const QByteArray &AUrl, con
         else
             answer.Outcome = TOutcome::Failed;
         if (code != CURLE_OK)
-            answer.Error = QString::fromUtf8(curl_easy_strerror(code));
+            answer.Error = ErrorText(code);
     } catch (...) {
         answer = TAnswer{};
     }

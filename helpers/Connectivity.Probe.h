@@ -38,7 +38,7 @@ public:
     {
         TOutcome Outcome = TOutcome::Failed;
         long Status = 0; // 0 when no answer came
-        QString Error;   // libcurl's words when there was no answer
+        QString Error;   // why no answer came, in pt-BR
     };
 
     // AUrl as bytes (encoded). APinned, when given, is a libcurl resolve

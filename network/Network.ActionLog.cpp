@@ -114,10 +114,20 @@ void TActionLog::Finish(const TExitStatus &AStatus)
         return;
     record->DurationMs = record->Started.msecsTo(QDateTime::currentDateTime());
     record->ExitCode = int(AStatus.Code);
+    record->Signal = AStatus.Signalled ? AStatus.Signal : 0;
     record->Status = AStatus.Success() ? TStatus::Success : TStatus::Failed;
-    // The same words the panel closes with: a signal is not an exit code.
-    if (!AStatus.Success())
-        record->FailureText = QString::fromStdString(::FailureText(AStatus));
+}
+
+QString TActionLog::LatestDiagnosis()
+{
+    for (auto record = FRecords.rbegin(); record != FRecords.rend(); ++record) {
+        if (record->Action != ntLinkQualityTest || record->Status != TStatus::Success)
+            continue;
+        for (auto line = record->Output.rbegin(); line != record->Output.rend(); ++line)
+            if (line->startsWith(QStringLiteral("Diagnóstico: ")))
+                return *line;
+    }
+    return {};
 }
 
 void TActionLog::NotStarted(const QString &AReason)
@@ -146,11 +156,16 @@ QString TActionLog::StatusText(const TRecord &ARecord)
     case TStatus::Running:
         return QStringLiteral("ainda em execução");
     case TStatus::Success:
-        return QStringLiteral("Success!");
+        return QStringLiteral("concluída com sucesso");
     case TStatus::Failed:
-        return ARecord.FailureText;
+        return ARecord.Signal != 0 ? QStringLiteral("falhou (encerrada pelo sinal %1)").arg(ARecord.Signal)
+               : ARecord.ExitCode < 0
+                   // A Windows status such as 0xC0000005: a crash, not a code the command chose.
+                   ? QStringLiteral("falhou (código de saída 0x%1)")
+                         .arg(QString::number(quint32(ARecord.ExitCode), 16).toUpper())
+                   : QStringLiteral("falhou (código de saída %1)").arg(ARecord.ExitCode);
     case TStatus::NotStarted:
-        return QStringLiteral("Failed! (não foi possível iniciar: %1)").arg(ARecord.Error);
+        return QStringLiteral("falhou (não foi possível iniciar: %1)").arg(ARecord.Error);
     case TStatus::Replaced:
         return QStringLiteral("substituída pela ação seguinte antes de terminar");
     case TStatus::ScriptShown:

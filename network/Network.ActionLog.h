@@ -30,7 +30,7 @@ public:
         qint64 DurationMs = -1; // -1 while running
         TStatus Status = TStatus::Running;
         int ExitCode = 0;
-        QString FailureText; // the runner's own closing text of a failed command
+        int Signal = 0; // the signal that ended the command, 0 when it exited
         QString Error; // why a command did not start
         std::deque<QString> Output;
         qint64 OutputDropped = 0;
@@ -55,6 +55,9 @@ public:
     // The label of the button that runs AAction.
     static QString Label(TNetworkType AAction);
     static QString StatusText(const TRecord &ARecord);
+    // The verdict line of the latest link-quality test that ran to its end;
+    // empty when there is none.
+    static QString LatestDiagnosis();
 
 private:
     static TRecord *Current();

@@ -190,7 +190,12 @@ void TElevatedCatalogue::SetSystem(std::optional<TSystem> ASystem)
     FChosen = ASystem;
 }
 
-TElevatedCatalogue::TGuide TElevatedCatalogue::Guide(TSystem ASystem)
+QString TElevatedCatalogue::LineBreak(TSystem ASystem)
+{
+    return ASystem == TSystem::Windows ? QStringLiteral("\r\n") : QStringLiteral("\n");
+}
+
+TElevatedCatalogue::TGuide TElevatedCatalogue::Guide(TSystem ASystem, bool AWithScript)
 {
     if (ASystem == TSystem::Windows)
         return {
@@ -203,6 +208,15 @@ TElevatedCatalogue::TGuide TElevatedCatalogue::Guide(TSystem ASystem)
             QStringLiteral("• Se solicitado pelo Controle de Conta de Usuário (UAC), clique em \"Sim\" para "
                            "permitir que o Prompt de Comando execute com privilégios administrativos."),
             QStringLiteral("Script para o Prompt de Comando"),
+        };
+    if (!AWithScript)
+        return {
+            QStringLiteral("Este procedimento é do Windows e não tem equivalente neste sistema: não há comandos "
+                           "a executar no terminal."),
+            QStringLiteral("1. Nada a executar como administrador:"),
+            QStringLiteral("•  O quadro abaixo explica o motivo."),
+            QStringLiteral("• Feche este aviso para voltar ao programa."),
+            QStringLiteral("Observação para este sistema"),
         };
     return {
         QStringLiteral("Este procedimento requer permissões especiais e deve ser realizado diretamente em um "

@@ -33,7 +33,13 @@ public:
         QString ConfirmStep;
         QString ScriptPanelName; // what a screen reader calls the script panel
     };
-    static TGuide Guide(TSystem ASystem);
+    // AWithScript false: the action has no equivalent on the system, and the
+    // steps say so instead of asking to paste commands.
+    static TGuide Guide(TSystem ASystem, bool AWithScript = true);
+
+    // How text copied or saved ends its lines there: CR LF on Windows, LF on
+    // Linux, where a pasted CR would reach the command as part of it.
+    static QString LineBreak(TSystem ASystem);
 
     // One entry per line; empty when the action is not elevated or the
     // system has no equivalent.

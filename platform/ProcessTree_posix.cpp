@@ -95,13 +95,44 @@ void CloseInheritedFrom(int first, int keep)
             ::close(fd);
 }
 
+// The C library's texts are English outside a pt-BR locale; the program
+// speaks pt-BR (UTF-8) whatever the locale.
+const char *ErrorText(int code)
+{
+    switch (code) {
+    case ENOENT:
+        // The one failure a technician meets on a clean system.
+        return "o programa não está instalado neste sistema";
+    case EACCES:
+    case EPERM:
+        return "permissão negada";
+    case ENOEXEC:
+        return "formato de executável inválido";
+    case ENOTDIR:
+        return "um componente do caminho não é uma pasta";
+    case ENAMETOOLONG:
+        return "nome de arquivo longo demais";
+    case ELOOP:
+        return "links simbólicos demais no caminho";
+    case ETXTBSY:
+        return "o arquivo executável está em uso";
+    case E2BIG:
+        return "lista de argumentos longa demais";
+    case ENOMEM:
+        return "memória insuficiente";
+    case EAGAIN:
+        return "recurso temporariamente indisponível";
+    case EMFILE:
+    case ENFILE:
+        return "arquivos abertos demais";
+    default:
+        return "sem descrição";
+    }
+}
+
 TStartError ErrorFrom(int code)
 {
-    // The one failure a technician meets on a clean system, said in the
-    // program's language rather than the C library's English.
-    if (code == ENOENT)
-        return TStartError{code, "o programa não está instalado neste sistema"};
-    return TStartError{code, std::strerror(code)};
+    return TStartError{code, ErrorText(code)};
 }
 
 } // namespace

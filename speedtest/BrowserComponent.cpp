@@ -2,6 +2,7 @@
 
 #include "config/Main.Settings.h"
 #include "platform/Form.h"
+#include "speedtest/PageFailure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineQuotaRequest>
@@ -147,6 +149,17 @@ void TBrowserComponent::BuildPage()
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
     connect(FPage, &QWebEnginePage::quotaRequested, FPage, [](QWebEngineQuotaRequest request) { request.reject(); });
 
+    // A failed load (an HTTP error status, a refused connection, a name that
+    // does not resolve, a bad certificate) is remembered: the engine's error
+    // page that follows is not the measurement.
+    connect(FPage, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus && !info.isErrorPage())
+            FLoadFailure.clear();
+        // -3: a load the page itself replaced by another, not a failure.
+        else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != -3)
+            FLoadFailure = PageFailure::Text(info.errorDomain(), info.errorCode());
+    });
+
     const QUrl url(FDefaultUrl);
     if (IsWebScheme(url))
         FPage->load(url);
@@ -213,6 +226,7 @@ void TBrowserComponent::CloseBrowser(bool aForceClose)
 void TBrowserComponent::DestroyPage()
 {
     ++FGeneration;
+    FLoadFailure.clear();
     // The page goes before its profile; with both gone the renderer ends.
     delete FPage;
     FPage = nullptr;

@@ -57,6 +57,10 @@ public:
 
     QWebEnginePage *Page() const { return FPage; }
 
+    // How the latest load of the page failed (PageFailure's words); empty
+    // while it loads, once it has loaded, or when there is no page.
+    QString LoadFailure() const { return FLoadFailure; }
+
     // Seam for tests: replaces the engine's readiness answer (empty: the real one).
     static void SetEngineReadyCheck(std::function<bool()> check);
 
@@ -71,6 +75,7 @@ private:
     QWebEnginePage *FPage = nullptr;
     // Only without the engine object's run folder (tests of the window alone).
     std::unique_ptr<QTemporaryDir> FOwnStorage;
+    QString FLoadFailure;
     bool FCreationAccepted = false;
     bool FClosing = false;
     // Changes whenever the page goes, so that answers meant for it are dropped.

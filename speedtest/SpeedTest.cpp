@@ -94,4 +94,5 @@ void TSpeedTest::LoadInfosNetwork()
                            data.Provider.isEmpty() ? unknown : data.Provider,
                            TWindowsInfoProvider::GetWindowsVersion());
     FView->SetSkLblParcialVisible(!data.DownloadValue.isEmpty() && !data.Final);
+    FView->SetSkLblFalhouVisible(!data.PageFailure.isEmpty());
 }

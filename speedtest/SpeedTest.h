@@ -25,6 +25,8 @@ public:
     virtual void SetInfosNetwork(const QString &ip, const QString &provedor, const QString &so) = 0;
     // The "parcial" caption: the reading was taken before the page finished.
     virtual void SetSkLblParcialVisible(bool visible) = 0;
+    // The "falhou" caption: the page failed to load, so there is no reading.
+    virtual void SetSkLblFalhouVisible(bool visible) = 0;
 
 protected:
     ~ISpeedTestView() = default;

@@ -18,6 +18,11 @@ struct TSpeedTestData
     // carries the "succeeded" class) when it was read; false: the figures
     // were still moving, a partial reading.
     bool Final = false;
+    // Why the page gave no reading (pt-BR: how its load failed, or that it
+    // did not answer in time); empty when it was read or never opened.
+    QString PageFailure = {};
+    // The connectivity check failed at start-up: the page was never opened.
+    bool PageNotOpened = false;
 
     bool operator==(const TSpeedTestData &) const = default;
 };

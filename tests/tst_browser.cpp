@@ -7,6 +7,7 @@
 #include "speedtest/SpeedTest.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
+#include "views/Report.View.h"
 #include "views/Splash.view.h"
 #include "views/Widgets.View.h"
 
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -113,6 +115,9 @@ void SpeedSite(const TLoopbackRequest &request, QTcpSocket *socket)
                                         "Content-Type: application/octet-stream\r\n"
                                         "Content-Disposition: attachment; filename=\"quillmar-download.bin\"\r\n",
                                         QByteArray(4096, 'x')));
+    else if (path == "/broken/pt/")
+        TLoopbackHttpServer::Answer(
+            socket, TLoopbackHttpServer::Status(500, "Internal Server Error", "", "<html><body>erro</body></html>"));
     else if (path.startsWith("/tick/") || path.startsWith("/report/"))
         TLoopbackHttpServer::Answer(socket, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
     else
@@ -278,6 +283,16 @@ class TestBrowser : public QObject
         FApp->MainForm()->Show();
     }
 
+    // The report's text once its connectivity verdict is in.
+    QString ReportText()
+    {
+        TReportView *view = TReportView::Instance();
+        view->BtnRelatorioClick();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!view->Preparing(), 15000); }();
+        view->SkSvgCloseClick();
+        return view->Text();
+    }
+
     // Keeps the window from reading out by itself.
     void HoldReadOut() { FormBrowser->TimerGetHtml.stop(); }
 
@@ -333,7 +348,9 @@ private Q_SLOTS:
         qInfo("offline hand-over after %lld ms", FSinceStart.elapsed());
         QVERIFY(!FormBrowser);
         QCOMPARE(FApp->MainForm(), FormMain);
-        QCOMPARE(TSpeedTest::FSpeedTestData, TSpeedTestData{});
+        TSpeedTestData notOpened;
+        notOpened.PageNotOpened = true;
+        QCOMPARE(TSpeedTest::FSpeedTestData, notOpened);
         QVERIFY(FSite->Requests().isEmpty());
         QVERIFY(OurRenderers().isEmpty());
     }
@@ -412,8 +429,8 @@ private Q_SLOTS:
         QCOMPARE(TSpeedTest::FSpeedTestData, data);
     }
 
-    // No page text after the read-out: the hand-over still comes, with the
-    // empty measurement.
+    // No page text after the read-out: the hand-over still comes, with no
+    // figures and the reason.
     void noPageTextStillHandsOver_data()
     {
         QTest::addColumn<QByteArray>("page");
@@ -444,7 +461,9 @@ private Q_SLOTS:
         // The guard's coarse timer may fire up to 5 % early.
         QVERIFY(FSinceStart.elapsed() >= 7000 + TFormBrowser::ReadOutGuardMs * 9 / 10);
         QVERIFY(!FormBrowser);
-        QCOMPARE(TSpeedTest::FSpeedTestData, TSpeedTestData{});
+        TSpeedTestData late;
+        late.PageFailure = QStringLiteral("a página de medição não carregou a tempo");
+        QCOMPARE(TSpeedTest::FSpeedTestData, late);
         if (!engineReady) // asked at creation, then once a second until the hand-over
             QVERIFY2(readyAsked >= 8, QByteArray::number(readyAsked));
         QTRY_VERIFY_WITH_TIMEOUT(OurRenderers().isEmpty(), 5000);
@@ -506,29 +525,87 @@ private Q_SLOTS:
         QCOMPARE(caption->property("text").toString(), final ? QString() : QStringLiteral("parcial"));
     }
 
-    // An error page is what the page holds at 7 s: it is read (every field
-    // "Unknown") and the main window comes at the read-out.
-    void errorPageIsRead_data()
+    // A page that fails to load is no reading: the record says how it
+    // failed, the speed page's caption says "falhou", and the report says so
+    // with no figure. The main window still comes at the read-out.
+    void failedPageIsReportedAsFailed_data()
     {
         QTest::addColumn<QByteArray>("page");
-        QTest::newRow("HTTP 404") << QByteArray("/missing/pt/");
-        QTest::newRow("connection refused") << QByteArray("refused");
+        QTest::addColumn<QString>("failure");
+        const QString prefix = QStringLiteral("a página de medição falhou ao carregar: ");
+        QTest::newRow("HTTP 404") << QByteArray("/missing/pt/")
+                                  << prefix + "o servidor respondeu com erro HTTP 404 (página não encontrada)";
+        QTest::newRow("HTTP 500") << QByteArray("/broken/pt/")
+                                  << prefix + "o servidor respondeu com erro HTTP 500 (erro no servidor)";
+        QTest::newRow("connection refused") << QByteArray("refused") << prefix + "conexão recusada";
+        QTest::newRow("TLS error") << QByteArray("tls") << prefix + "falha na conexão segura (TLS)";
     }
 
-    void errorPageIsRead()
+    void failedPageIsReportedAsFailed()
     {
         QFETCH(QByteArray, page);
-        GoOnline(page == "refused" ? QByteArray("/pt/") : page);
+        QFETCH(QString, failure);
+        GoOnline(page.startsWith('/') ? page : QByteArray("/pt/"));
         if (page == "refused")
             qputenv("QUILLMAR_SPEEDTEST_URL", "http://127.0.0.1:" + QByteArray::number(ClosedLoopbackPort()) + "/pt/");
+        QTcpServer plain; // answers a TLS handshake with plain text and hangs up
+        if (page == "tls") {
+            QVERIFY(plain.listen(QHostAddress::LocalHost));
+            connect(&plain, &QTcpServer::newConnection, &plain, [&plain] {
+                while (QTcpSocket *socket = plain.nextPendingConnection()) {
+                    socket->write("HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                }
+            });
+            qputenv("QUILLMAR_SPEEDTEST_URL", "https://127.0.0.1:" + QByteArray::number(plain.serverPort()) + "/pt/");
+        }
         StartProgram();
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
         const qint64 handedOver = FSinceStart.elapsed();
         qInfo("main window at %lld ms", handedOver);
         QVERIFY2(handedOver >= 7000 && handedOver < 7000 + TFormBrowser::ReadOutGuardMs,
                  QByteArray::number(handedOver));
-        const QString u = QStringLiteral("Unknown");
-        QCOMPARE(TSpeedTest::FSpeedTestData, (TSpeedTestData{u, u, u, u, u, u, u}));
+        TSpeedTestData failed;
+        failed.PageFailure = failure;
+        QCOMPARE(TSpeedTest::FSpeedTestData, failed);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerGetInfoNetwork.isActive(), 5000);
+        QQuickItem *caption = FindItem(FormMain, "SkLblParcial");
+        QVERIFY(caption);
+        QCOMPARE(caption->property("text").toString(), QStringLiteral("falhou"));
+        QCOMPARE(FormMain->SkLblIP(), QStringLiteral("Desconhecido"));
+
+        const QString report = ReportText();
+        QVERIFY2(report.contains(QStringLiteral("\nNenhuma medição: %1.\n").arg(failure)), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("\nTeste de velocidade: nenhuma medição (%1)\n").arg(failure)),
+                 qPrintable(report));
+        for (const char *word : {"parcial", "Unknown", "Mbps", "Download:"})
+            QVERIFY2(!report.contains(QLatin1String(word)), word);
+    }
+
+    // The check failed when the program opened and passed when the main
+    // window came: the page was never opened, and that is the reason given.
+    void pageNeverOpenedIsTheReason()
+    {
+        GoOnline();
+        auto checks = std::make_shared<int>(0);
+        FConnectivity = std::make_unique<TLoopbackHttpServer>([checks](const TLoopbackRequest &, QTcpSocket *socket) {
+            if (++*checks == 1)
+                TLoopbackHttpServer::Answer(socket, TLoopbackHttpServer::Status(503, "Service Unavailable"));
+            else
+                TLoopbackHttpServer::Answer(socket, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+        });
+        qputenv("QUILLMAR_CONNECTIVITY_URL", FConnectivity->Url("/generate_204"));
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
+        QVERIFY(FormMain->FConexaoNet);
+        QVERIFY(TSpeedTest::FSpeedTestData.PageNotOpened);
+        QCOMPARE(PathCount(FSite->Requests(), "/pt/"), 0);
+        const QString report = ReportText();
+        QVERIFY2(report.contains(QStringLiteral("Nenhuma medição: a verificação de conexão falhou quando o programa "
+                                                "abriu e a página de medição não foi aberta")),
+                 qPrintable(report));
+        QVERIFY(!report.contains(QStringLiteral("falhou ou não respondeu")));
     }
 
     // The engine refuses the first attempts; creation is asked for again each

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(TElevatedCatalogue::TSystem)
+
 class TestClipboard : public QObject
 {
     Q_OBJECT
@@ -104,28 +106,38 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        TElevatedCatalogue::SetSystem(std::nullopt);
         ClipboardService::SetProvider({});
         FApp.reset();
     }
 
     void cleanupTestCase() { FServer.reset(); }
 
-    void copiesTheScriptJoinedByCrLf_data()
+    // Windows joins the lines by CR LF; Linux by LF, so that a pasted
+    // command never ends in a stray CR.
+    void copiesTheScriptWithTheSystemsLineBreaks_data()
     {
+        using S = TElevatedCatalogue::TSystem;
+        QTest::addColumn<S>("system");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one line") << QStringList{"ipconfig /flushdns"} << "ipconfig /flushdns";
-        QTest::newRow("three lines") << QStringList{"a", "b", "c"} << "a\r\nb\r\nc";
-        QTest::newRow("empty lines kept") << QStringList{"a", "", "c", ""} << "a\r\n\r\nc\r\n";
-        QTest::newRow("accents and symbols") << QStringList{"echo Atenção: São Paulo", "x > \"y\" & %z%"}
+        QTest::newRow("one line") << S::Windows << QStringList{"ipconfig /flushdns"} << "ipconfig /flushdns";
+        QTest::newRow("three lines") << S::Windows << QStringList{"a", "b", "c"} << "a\r\nb\r\nc";
+        QTest::newRow("empty lines kept") << S::Windows << QStringList{"a", "", "c", ""} << "a\r\n\r\nc\r\n";
+        QTest::newRow("accents and symbols") << S::Windows << QStringList{"echo Atenção: São Paulo", "x > \"y\" & %z%"}
                                              << "echo Atenção: São Paulo\r\nx > \"y\" & %z%";
-        const QStringList netbios = TNetwork_Settings::ElevatedScript(ntResetNetbios);
-        QTest::newRow("NetBIOS script") << netbios << netbios.join("\r\n");
+        const QStringList netbios = TElevatedCatalogue::Script(ntResetNetbios, S::Windows);
+        QTest::newRow("NetBIOS script") << S::Windows << netbios << netbios.join("\r\n");
+        const QStringList commands = TElevatedCatalogue::Script(ntResetNetworkComponents, S::Linux);
+        QTest::newRow("Linux commands") << S::Linux << commands << commands.join("\n");
+        QTest::newRow("Linux empty lines kept") << S::Linux << QStringList{"a", "", "c", ""} << "a\n\nc\n";
     }
-    void copiesTheScriptJoinedByCrLf()
+    void copiesTheScriptWithTheSystemsLineBreaks()
     {
+        QFETCH(TElevatedCatalogue::TSystem, system);
         QFETCH(QStringList, lines);
         QFETCH(QString, expected);
+        TElevatedCatalogue::SetSystem(system);
         QGuiApplication::clipboard()->setText(QStringLiteral("what was there before"));
         ShowScript(lines);
         ClickCopy();
@@ -138,6 +150,7 @@ private Q_SLOTS:
     // as CR LF like every other.
     void typedLineBreaksCopyAsCrLf()
     {
+        TElevatedCatalogue::SetSystem(TElevatedCatalogue::TSystem::Windows);
         ShowScript({"ipconfig /release"});
         auto *memo = FormWidgets->Window()->findChild<QQuickItem *>("MemoCode");
         auto *button = FormWidgets->Window()->findChild<QQuickItem *>("BtnCopyCode");
@@ -170,7 +183,8 @@ private Q_SLOTS:
         QVERIFY(!script.isEmpty());
         ShowScript(script);
         ClickCopy();
-        QCOMPARE(PastedByAnotherProcess(), script.join("\r\n").toUtf8());
+        QCOMPARE(PastedByAnotherProcess(),
+                 script.join(TElevatedCatalogue::LineBreak(TElevatedCatalogue::System())).toUtf8());
         // A later copy replaces it whole.
         ShowScript({"sfc /scannow"});
         ClickCopy();

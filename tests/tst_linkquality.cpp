@@ -284,12 +284,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<TConnectivityKind>("expected");
         QTest::addColumn<long>("status");
-        QTest::newRow("204") << QByteArray("/generate_204") << TConnectivityKind::Online << 204L;
-        QTest::newRow("login page") << QByteArray("/login") << TConnectivityKind::CaptivePortal << 200L;
-        QTest::newRow("redirect to login") << QByteArray("/portal") << TConnectivityKind::CaptivePortal << 200L;
-        QTest::newRow("511") << QByteArray("/auth") << TConnectivityKind::CaptivePortal << 511L;
-        QTest::newRow("server error") << QByteArray("/broken") << TConnectivityKind::Limited << 503L;
-        QTest::newRow("silent peer") << QByteArray("/silent") << TConnectivityKind::Limited << 0L;
+        QTest::addColumn<QString>("detail"); // in pt-BR, never libcurl's English
+        QTest::newRow("204") << QByteArray("/generate_204") << TConnectivityKind::Online << 204L << QString();
+        QTest::newRow("login page") << QByteArray("/login") << TConnectivityKind::CaptivePortal << 200L
+                                    << QStringLiteral("resposta HTTP 200 em vez de 204");
+        QTest::newRow("redirect to login") << QByteArray("/portal") << TConnectivityKind::CaptivePortal << 200L
+                                           << QStringLiteral("resposta HTTP 200 em vez de 204");
+        QTest::newRow("511") << QByteArray("/auth") << TConnectivityKind::CaptivePortal << 511L
+                             << QStringLiteral("resposta HTTP 511 em vez de 204");
+        QTest::newRow("server error") << QByteArray("/broken") << TConnectivityKind::Limited << 503L
+                                      << QStringLiteral("resposta HTTP 503 em vez de 204");
+        QTest::newRow("silent peer") << QByteArray("/silent") << TConnectivityKind::Limited << 0L
+                                     << QStringLiteral("sem resposta em 2 s");
     }
 
     void connectivity()
@@ -297,12 +303,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, path);
         QFETCH(TConnectivityKind, expected);
         QFETCH(long, status);
+        QFETCH(QString, detail);
         TLoopbackHttpServer server(&Route);
         QElapsedTimer clock;
         clock.start();
         const TConnectivityResult result = TConnectivityVerdict::Check(QString::fromLatin1(server.Url(path)), true);
         QCOMPARE(result.Kind, expected);
         QCOMPARE(result.HttpStatus, status);
+        QCOMPARE(result.Detail, detail);
         // A silent peer is cut off by the budget, not waited for.
         QVERIFY2(clock.elapsed() < 3 * TConnectivityVerdict::ProbeTimeoutMs,
                  qPrintable(QString::number(clock.elapsed())));
@@ -312,8 +320,10 @@ private Q_SLOTS:
     {
         QCOMPARE(TConnectivityVerdict::Check(QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort()), false).Kind,
                  TConnectivityKind::NoNetwork);
-        QCOMPARE(TConnectivityVerdict::Check(QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort()), true).Kind,
-                 TConnectivityKind::Limited);
+        const TConnectivityResult refused =
+            TConnectivityVerdict::Check(QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort()), true);
+        QCOMPARE(refused.Kind, TConnectivityKind::Limited);
+        QCOMPARE(refused.Detail, QStringLiteral("conexão recusada ou servidor inalcançável"));
     }
 
     // The whole test on loopback: real echoes (ICMP socket or the system's
@@ -587,6 +597,8 @@ private Q_SLOTS:
         QVERIFY(!utf8.hasError());
         const QStringList lines = text.split(QLatin1Char('\n'));
         QCOMPARE(lines.first(), QStringLiteral("Relatório do atendimento"));
+        // The answer first: the summary opens with the test's diagnosis.
+        QCOMPARE(lines.mid(4, 3), (QStringList{QStringLiteral("== Resumo =="), verdict, connectivity}));
         QVERIFY2(lines.contains(connectivity), qPrintable(text));
         // Nothing answers DNS on 127.0.0.3: the healthy verdict says so after its first sentence.
         QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &line) { return line.startsWith(verdict); }),

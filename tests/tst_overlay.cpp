@@ -200,6 +200,15 @@ void TstOverlay::overlayWithoutEquivalent()
     QCOMPARE(sentence->property("text").toString(),
              TElevatedCatalogue::NoEquivalent(ntTestWMIRepo, TElevatedCatalogue::TSystem::Linux));
     QCOMPARE(Script(), QStringList());
+    // Nothing to paste, and the steps do not ask for it.
+    const auto stepsText = [this] {
+        QString all;
+        for (const char *name : {"SkLabel49", "SkLabel1", "SkLabel2", "SkLabel3"})
+            all += OverlayItem(QString::fromLatin1(name))->property("text").toString() + QLatin1Char('\n');
+        return all;
+    };
+    QVERIFY2(!stepsText().contains(QStringLiteral("cole os comandos")), qPrintable(stepsText()));
+    QVERIFY2(!stepsText().contains(QStringLiteral("sudo")), qPrintable(stepsText()));
     QVERIFY(!OverlayItem(QStringLiteral("BtnCopyCode"))->isVisible());
     QVERIFY(!OverlayItem(QStringLiteral("MemoCode"))->isVisible());
     // The keyboard lands on the close icon and stays in the overlay.
@@ -213,6 +222,7 @@ void TstOverlay::overlayWithoutEquivalent()
     QVERIFY(!FormWidgets->AvisoCMDShown());
     FormMain->BtnRedefinirNetBiosClick();
     QCOMPARE(Script(), TElevatedCatalogue::Script(ntResetNetbios, TElevatedCatalogue::TSystem::Linux));
+    QVERIFY(stepsText().contains(QStringLiteral("cole os comandos")));
     QVERIFY(!sentence->isVisible());
     QVERIFY(OverlayItem(QStringLiteral("BtnCopyCode"))->isVisible());
     QTRY_VERIFY(OverlayItem(QStringLiteral("BtnCopyCode"))->hasActiveFocus());
@@ -252,7 +262,8 @@ void TstOverlay::overlayFromTheKeyboard()
     QGuiApplication::clipboard()->clear();
     copy->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Return);
-    QTRY_COMPARE(QGuiApplication::clipboard()->text(), Script().join(QStringLiteral("\r\n")));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(),
+                 Script().join(TElevatedCatalogue::LineBreak(TElevatedCatalogue::System())));
     QVERIFY(FormWidgets->AvisoCMDShown());
 
     // Escape closes it and the keyboard is back on the button that opened it.

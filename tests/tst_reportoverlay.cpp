@@ -3,11 +3,13 @@
 
 #include "helpers/Helpers.HelpsAll.h"
 #include "network/Network.ActionLog.h"
+#include "network/Network.ElevatedCatalogue.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
 #include "platform/BackgroundJobs.h"
 #include "platform/Memo.h"
 #include "platform/RunProcess.h"
+#include "platform/Translations.h"
 #include "tools/EmitCommand.h"
 #include "tools/LoopbackHttpServer.h"
 #include "views/Main.View.h"
@@ -75,6 +77,54 @@ private Q_SLOTS:
 
     void cleanupTestCase() { app.reset(); }
 
+    // Until the verdict is in there is nothing to copy or save: both
+    // buttons are disabled and a click does nothing.
+    void copyAndSaveWaitForTheVerdict()
+    {
+        QTcpServer silent; // accepts, never answers: the verdict takes its 2 s
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QByteArray before = qgetenv("QUILLMAR_CONNECTIVITY_URL");
+        qputenv("QUILLMAR_CONNECTIVITY_URL",
+                QByteArray("http://127.0.0.1:") + QByteArray::number(silent.serverPort()) + "/generate_204");
+        const auto restore = qScopeGuard([&before] { qputenv("QUILLMAR_CONNECTIVITY_URL", before); });
+        QGuiApplication::clipboard()->setText(QStringLiteral("antes"));
+
+        TReportView *view = TReportView::Instance();
+        view->BtnRelatorioClick();
+        QVERIFY(view->Preparing());
+        QVERIFY(view->Text().contains(QStringLiteral("Conectividade: verificando...")));
+        QQuickItem *copy = MainItem(QStringLiteral("BtnCopiarRelatorio"));
+        QQuickItem *save = MainItem(QStringLiteral("BtnSalvarRelatorio"));
+        QVERIFY(copy && save);
+        QTRY_VERIFY(copy->isVisible());
+        QVERIFY(!copy->isEnabled());
+        QVERIFY(!save->isEnabled());
+        ClickAt(copy);
+        view->BtnCopiarClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("antes"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!view->Preparing(), 10000);
+        QVERIFY(copy->isEnabled());
+        QVERIFY(save->isEnabled());
+        // The keyboard waited on the text and moves to "Copiar" now.
+        QTRY_VERIFY(copy->hasActiveFocus());
+        ClickAt(copy);
+        QTRY_VERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Conectividade: limitada")));
+        QVERIFY(errors.isEmpty());
+    }
+
+    // Qt's own dialogs ("Salvar..." opens Qt's file dialog) speak pt-BR.
+    void qtDialogsInPortuguese()
+    {
+        QVERIFY(Translations::LoadQtPortuguese());
+        for (const auto &[context, source] :
+             {std::pair{"QFileDialog", "Look in:"}, std::pair{"QFileDialog", "File &name:"},
+              std::pair{"QPlatformTheme", "Cancel"}, std::pair{"QPlatformTheme", "Save"}}) {
+            const QString said = QCoreApplication::translate(context, source);
+            QVERIFY2(!said.isEmpty() && said != QLatin1String(source), source);
+        }
+    }
+
     // "Relatório" sits just above "Ajuda", in the same style; "Ajuda" keeps its place.
     void menuEntryAboveHelp()
     {
@@ -116,15 +166,20 @@ private Q_SLOTS:
         QVERIFY(shown.contains(QStringLiteral("Nenhuma medição: sem conexão com a Internet quando o programa abriu.")));
         QVERIFY(shown.contains(QStringLiteral("1. Interfaces\n")));
         QVERIFY(shown.contains(QStringLiteral("  eth0 up\n")));
-        QVERIFY(shown.contains(QStringLiteral("Situação: Success!")));
-        QVERIFY(shown.contains(QStringLiteral("Situação: Failed! (exit code 1)")));
+        QVERIFY(shown.contains(QStringLiteral("Situação: concluída com sucesso")));
+        QVERIFY(shown.contains(QStringLiteral("Situação: falhou (código de saída 1)")));
+        for (const char *english : {"Success", "Failed", "Unknown"})
+            QVERIFY2(!shown.contains(QLatin1String(english)), english);
         QVERIFY(shown.contains(QStringLiteral("Script: Testar o repositório WMI")));
         QVERIFY(memo->property("readOnly").toBool());
 
         ClickAt(MainItem(QStringLiteral("BtnCopiarRelatorio")));
-        QString crlf = shown;
-        crlf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        QTRY_COMPARE(QGuiApplication::clipboard()->text(), crlf);
+        // Lines end as the system ends them: LF on Linux, CR LF on Windows.
+        QString copied = shown;
+#ifdef Q_OS_WIN
+        copied.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+#endif
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), copied);
         QVERIFY(errors.isEmpty());
 
         QTemporaryDir dir;
@@ -134,7 +189,14 @@ private Q_SLOTS:
         QVERIFY(view->SaveTo(path, &error));
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll(), crlf.toUtf8());
+        QCOMPARE(saved.readAll(), copied.toUtf8());
+        saved.close();
+        // The Windows edition's CR LF, chosen on any machine.
+        TElevatedCatalogue::SetSystem(TElevatedCatalogue::TSystem::Windows);
+        QVERIFY(view->SaveTo(path, &error));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QString(shown).replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toUtf8());
+        TElevatedCatalogue::SetSystem(std::nullopt);
         QVERIFY(!view->SaveTo(dir.filePath(QStringLiteral("no/such/folder/r.txt")), &error));
         QVERIFY(!error.isEmpty());
 

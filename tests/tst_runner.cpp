@@ -384,10 +384,10 @@ void TstRunner::commandNotStartable()
     QVERIFY2(message.contains(QLatin1Char('"') + program + QLatin1Char('"')), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral(" %1,").arg(code)), qPrintable(message));
 #ifndef Q_OS_WIN
-    // A missing program is said in pt-BR; other reasons in the system's words.
-    const QString reason = code == ENOENT ? QStringLiteral("o programa não está instalado neste sistema")
-                                          : QString::fromLocal8Bit(std::strerror(code));
-    QVERIFY2(message.endsWith(reason), qPrintable(message));
+    // In pt-BR whatever the locale.
+    QVERIFY2(message.endsWith(code == 2 ? QStringLiteral("o programa não está instalado neste sistema")
+                                        : QStringLiteral("permissão negada")),
+             qPrintable(message));
 #endif
     QVERIFY(!runner.IsRunning());
     QCoreApplication::processEvents();

@@ -61,6 +61,8 @@ struct TSpeedViewRecorder : ISpeedTestView
         Infos = {ip, provedor, so};
     }
     void SetSkLblParcialVisible(bool visible) override { Partial = visible; }
+    void SetSkLblFalhouVisible(bool visible) override { Failed = visible; }
+    bool Failed = false;
     bool Partial = true;
 };
 

@@ -56,6 +56,8 @@ void TFormBrowser::ConnectivityChecked(bool AOnline)
 {
     FCheckPending = false;
     if (!AOnline) {
+        TSpeedTest::FSpeedTestData = {};
+        TSpeedTest::FSpeedTestData.PageNotOpened = true;
         RequestHandOver();
         return;
     }
@@ -109,6 +111,13 @@ void TFormBrowser::TimerGetHtmlTimer()
 
 void TFormBrowser::TimerReadOutGuardTimer()
 {
+    if (FHandOverRequested)
+        return;
+    // Nothing of the page arrived in time.
+    TSpeedTest::FSpeedTestData = {};
+    TSpeedTest::FSpeedTestData.PageFailure = FMXChromium1->LoadFailure();
+    if (TSpeedTest::FSpeedTestData.PageFailure.isEmpty())
+        TSpeedTest::FSpeedTestData.PageFailure = QStringLiteral("a página de medição não carregou a tempo");
     RequestHandOver();
 }
 
@@ -116,7 +125,14 @@ void TFormBrowser::FMXChromium1TextResultAvailable(const QString &aText)
 {
     if (FHandOverRequested)
         return;
-    TSpeedTest::FSpeedTestData = TSpeedTest::ExtractSpeedTestData(aText);
+    // An error page, the engine's or the server's, holds no figures.
+    const QString failure = FMXChromium1->LoadFailure();
+    if (failure.isEmpty()) {
+        TSpeedTest::FSpeedTestData = TSpeedTest::ExtractSpeedTestData(aText);
+    } else {
+        TSpeedTest::FSpeedTestData = {};
+        TSpeedTest::FSpeedTestData.PageFailure = failure;
+    }
     RequestHandOver();
 }
 

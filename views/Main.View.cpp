@@ -255,6 +255,14 @@ void TFormMain::SetSkLblParcialVisible(bool visible)
     Q_EMIT infosNetworkChanged();
 }
 
+void TFormMain::SetSkLblFalhouVisible(bool visible)
+{
+    if (FSkLblFalhouVisible == visible)
+        return;
+    FSkLblFalhouVisible = visible;
+    Q_EMIT infosNetworkChanged();
+}
+
 void TFormMain::SetSkLblVelocidadeDownload(const QString &text)
 {
     FSkLblVelocidadeDownload = text;
@@ -307,8 +315,9 @@ void TFormMain::SetSkAniCircleOpacity(qreal opacity)
 
 void TFormMain::TimerGetInfoNetworkTimer()
 {
-    // The row is filled once, as soon as the measurement names an address.
-    if (TSpeedTest::FSpeedTestData.UserIP.isEmpty())
+    // The row is filled once, as soon as the measurement names an address
+    // or the page is known to have failed.
+    if (TSpeedTest::FSpeedTestData.UserIP.isEmpty() && TSpeedTest::FSpeedTestData.PageFailure.isEmpty())
         return;
     TSpeedTest::LoadInfosNetwork();
     TimerGetInfoNetwork.stop();
@@ -323,6 +332,10 @@ void TFormMain::SkAniStartClick()
     }
     if (!FConexaoNet) {
         THelpsAll::DiscreetMenssage(this, QStringLiteral("Sem conexão com Internet!!"));
+        return;
+    }
+    if (!TSpeedTest::FSpeedTestData.PageFailure.isEmpty()) {
+        THelpsAll::DiscreetMenssage(this, QStringLiteral("Sem medição: a página de medição falhou!!"));
         return;
     }
     if (TSpeedTest::FSpeedTestData.DownloadValue.isEmpty()) {

@@ -40,6 +40,8 @@ class TFormMain : public TForm, public INetworkView, public ISpeedTestView
     Q_PROPERTY(QString SkLblSO READ SkLblSO NOTIFY infosNetworkChanged)
     // The measurement was read before the page had finished it.
     Q_PROPERTY(bool SkLblParcialVisible READ SkLblParcialVisible NOTIFY infosNetworkChanged)
+    // The page failed to load: there is no measurement.
+    Q_PROPERTY(bool SkLblFalhouVisible READ SkLblFalhouVisible NOTIFY infosNetworkChanged)
     Q_PROPERTY(QString SkLblVelocidadeDownload READ SkLblVelocidadeDownload NOTIFY speedCardsChanged)
     Q_PROPERTY(QString SkLblVelocidadeUpload READ SkLblVelocidadeUpload NOTIFY speedCardsChanged)
     Q_PROPERTY(QString SkLblPing READ SkLblPing NOTIFY speedCardsChanged)
@@ -92,6 +94,8 @@ public:
     void SetInfosNetwork(const QString &ip, const QString &provedor, const QString &so) override;
     bool SkLblParcialVisible() const { return FSkLblParcialVisible; }
     void SetSkLblParcialVisible(bool visible) override;
+    bool SkLblFalhouVisible() const { return FSkLblFalhouVisible; }
+    void SetSkLblFalhouVisible(bool visible) override;
     QString SkLblVelocidadeDownload() const { return FSkLblVelocidadeDownload; }
     QString SkLblVelocidadeUpload() const { return FSkLblVelocidadeUpload; }
     QString SkLblPing() const { return FSkLblPing; }
@@ -218,6 +222,7 @@ private:
     QString FSkLblProvedor = QStringLiteral("Carregando...");
     QString FSkLblSO = QStringLiteral("Carregando...");
     bool FSkLblParcialVisible = false;
+    bool FSkLblFalhouVisible = false;
     QString FSkLblVelocidadeDownload = QStringLiteral("0");
     QString FSkLblVelocidadeUpload = QStringLiteral("0");
     QString FSkLblPing = QStringLiteral("0");

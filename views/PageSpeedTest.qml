@@ -169,7 +169,9 @@ Item {
                 labelName: "SkLblVelocidadeDownload"; value: page.form.SkLblVelocidadeDownload
                 caption: "Download"; icon: Style.icon.download; unit: "mbps"
                 // The reading was taken while the page still measured.
-                noteName: "SkLblParcial"; note: page.form.SkLblParcialVisible ? "parcial" : ""
+                // Or the page failed to load: no reading at all.
+                noteName: "SkLblParcial"
+                note: page.form.SkLblParcialVisible ? "parcial" : page.form.SkLblFalhouVisible ? "falhou" : ""
             }
             SpeedCard {
                 cardName: "RectCardUpload"; column: 1

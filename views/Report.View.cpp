@@ -5,6 +5,7 @@
 #include "helpers/Connectivity.Verdict.h"
 #include "helpers/Helpers.HelpsAll.h"
 #include "network/Network.ActionLog.h"
+#include "network/Network.ElevatedCatalogue.h"
 #include "network/Network.LinkQuality.h"
 #include "network/Network.Report.h"
 #include "platform/Application.h"
@@ -45,9 +46,13 @@ void TReportView::Compose(const QString &AConnectivity)
     in.Identity = TReport::MachineIdentity();
     in.Connectivity = AConnectivity;
     const TSpeedTestData &data = TSpeedTest::FSpeedTestData;
-    in.Speed = TReport::SpeedLines({data.DownloadValue, data.UploadValue, data.Latency, data.UserIP, data.Provider,
-                                    data.UserLocation, data.ServerLocations, data.Final},
-                                   FormMain && FormMain->FConexaoNet);
+    const TReport::TSpeedFigures speed{data.DownloadValue, data.UploadValue,  data.Latency,         data.UserIP,
+                                       data.Provider,      data.UserLocation, data.ServerLocations, data.Final,
+                                       data.PageFailure,   data.PageNotOpened};
+    const bool online = FormMain && FormMain->FConexaoNet;
+    in.Speed = TReport::SpeedLines(speed, online);
+    in.SpeedReading = TReport::SpeedReading(speed, online);
+    in.Diagnosis = TActionLog::LatestDiagnosis();
     in.Actions = TActionLog::ReportLines(in.When);
     FText = TReport::Text(in);
     Q_EMIT textChanged();
@@ -93,16 +98,19 @@ void TReportView::SkSvgCloseClick()
     Q_EMIT shownChanged();
 }
 
-QString TReportView::TextCrLf() const
+QString TReportView::TextToCopy() const
 {
     QString text = FText;
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    text.replace(QLatin1Char('\n'), TElevatedCatalogue::LineBreak(TElevatedCatalogue::System()));
     return text;
 }
 
 void TReportView::BtnCopiarClick()
 {
-    const QString text = TextCrLf();
+    // The buttons are disabled meanwhile; a key or a test may still ask.
+    if (FPreparing)
+        return;
+    const QString text = TextToCopy();
     TApplication::Guard([&text] { THelpsAll::SetClipboard(text, FormMain); });
 }
 
@@ -119,7 +127,7 @@ QString TReportView::DefaultFileName(const QString &AComputer, const QDate &ADat
 bool TReportView::SaveTo(const QString &APath, QString *AError) const
 {
     QSaveFile file(APath);
-    const QByteArray bytes = TextCrLf().toUtf8();
+    const QByteArray bytes = TextToCopy().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (AError)
             *AError = file.errorString();
@@ -130,6 +138,8 @@ bool TReportView::SaveTo(const QString &APath, QString *AError) const
 
 void TReportView::BtnSalvarClick()
 {
+    if (FPreparing)
+        return;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString suggested =
         QDir(folder).filePath(DefaultFileName(TReport::MachineIdentity().Computer, QDate::currentDate()));

@@ -17,7 +17,7 @@ class TReportView : public QObject
 
     Q_PROPERTY(bool Shown READ Shown NOTIFY shownChanged)
     Q_PROPERTY(QString Text READ Text NOTIFY textChanged)
-    // The connectivity verdict is still being taken.
+    // The connectivity verdict is still being taken: nothing to copy or save yet.
     Q_PROPERTY(bool Preparing READ Preparing NOTIFY textChanged)
 
 public:
@@ -28,8 +28,9 @@ public:
     QString Text() const { return FText; }
     bool Preparing() const { return FPreparing; }
 
-    // The report's lines joined by CR LF, as copied and saved.
-    QString TextCrLf() const;
+    // The report as copied and saved: lines ended as the system ends them
+    // (CR LF on Windows, LF on Linux).
+    QString TextToCopy() const;
     // "<computer>-<yyyy-MM-dd>.txt", safe as a file name.
     static QString DefaultFileName(const QString &AComputer, const QDate &ADate);
     // Writes the shown text to APath; false (with AError) when it could not.

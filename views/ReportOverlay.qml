@@ -10,8 +10,10 @@ FocusScope {
     visible: TReportView.Shown
     z: 1000
 
-    // Opened, the keyboard starts on "Copiar"; closed, it goes back.
+    // Opened, the keyboard starts on "Copiar" (on the text while the
+    // verdict is still being taken, then on "Copiar"); closed, it goes back.
     property Item returnFocus: null
+    property bool copyWaitsForVerdict: false
     onVisibleChanged: {
         if (visible) {
             returnFocus = Window.window ? Window.window.activeFocusItem : null
@@ -28,7 +30,30 @@ FocusScope {
     Timer {
         id: focusCopyLater
         interval: 0
-        onTriggered: if (overlay.visible) btnCopiar.forceActiveFocus()
+        onTriggered: {
+            if (!overlay.visible)
+                return
+            overlay.copyWaitsForVerdict = !btnCopiar.enabled
+            if (btnCopiar.enabled)
+                btnCopiar.forceActiveFocus()
+            else
+                memo.forceActiveFocus()
+        }
+    }
+    Timer {
+        id: focusCopyAfterVerdict
+        interval: 0
+        onTriggered: if (overlay.visible && memo.activeFocus && btnCopiar.enabled) btnCopiar.forceActiveFocus()
+    }
+    Connections {
+        target: TReportView
+        function onTextChanged() {
+            if (overlay.copyWaitsForVerdict && !TReportView.Preparing) {
+                overlay.copyWaitsForVerdict = false
+                // Once the buttons have been enabled.
+                focusCopyAfterVerdict.restart()
+            }
+        }
     }
 
     Rectangle {
@@ -124,6 +149,8 @@ FocusScope {
                     width: 110
                     label: "Copiar"
                     glyph: Style.icon.copy
+                    // Nothing to copy until the verdict is in.
+                    enabled: !TReportView.Preparing
                     KeyNavigation.tab: btnSalvar
                     KeyNavigation.backtab: close
                     onClicked: TReportView.BtnCopiarClick()
@@ -134,6 +161,7 @@ FocusScope {
                     width: 120
                     label: "Salvar..."
                     glyph: Style.icon.save
+                    enabled: !TReportView.Preparing
                     KeyNavigation.tab: memo
                     KeyNavigation.backtab: btnCopiar
                     onClicked: TReportView.BtnSalvarClick()

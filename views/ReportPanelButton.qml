@@ -16,6 +16,8 @@ Button {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: label
+    Accessible.description: enabled ? "" : "ainda verificando"
+    opacity: enabled ? 1 : 0.5
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 

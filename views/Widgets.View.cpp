@@ -25,7 +25,7 @@ void TFormWidgets::ShowAvisoCMD(TForm *AOwner)
 
 void TFormWidgets::ShowScript(const QStringList &script, TForm *AOwner, const QString &ANoEquivalent)
 {
-    FGuide = TElevatedCatalogue::Guide(TElevatedCatalogue::System());
+    FGuide = TElevatedCatalogue::Guide(TElevatedCatalogue::System(), ANoEquivalent.isEmpty());
     FNoEquivalent = ANoEquivalent;
     Q_EMIT guideChanged();
     FMemoCode->Clear();
@@ -44,8 +44,8 @@ void TFormWidgets::SkSvgCloseClick()
 
 void TFormWidgets::BtnCopyCodeClick()
 {
-    // The whole script as shown, its lines joined by CR LF with no break
-    // after the last; a missing clipboard ends in the error box.
-    const QString script = FMemoCode->Lines().join(QStringLiteral("\r\n"));
+    // The whole script as shown, its lines joined as the system ends them
+    // with no break after the last; a missing clipboard ends in the error box.
+    const QString script = FMemoCode->Lines().join(TElevatedCatalogue::LineBreak(TElevatedCatalogue::System()));
     TApplication::Guard([&script] { THelpsAll::SetClipboard(script, FormMain); });
 }
