@@ -47,6 +47,15 @@ Button {
             visible: control.focusMark
             color: Style.ring
         }
+        // ... and an outline round the entry in the same blue, 5.5:1 against
+        // the white menu (the wash alone is too faint to find).
+        Rectangle {
+            anchors { fill: parent; margins: 1 }
+            visible: control.focusMark
+            color: "transparent"
+            border.width: 2
+            border.color: Style.ring
+        }
         Rectangle {
             anchors { left: parent.left; right: parent.right }
             y: control.separatorOnTop ? 0 : parent.height - height
