@@ -5,6 +5,7 @@
 // announcements, focus marks that stand out, and the title bar's faults
 // (a drag that sticks, a minimise that forgets the maximised state).
 #include "helpers/Helpers.HelpsAll.h"
+#include "platform/ShellOpen.h"
 #include "speedtest/Replay.h"
 #include "speedtest/SpeedTest.h"
 
@@ -313,6 +314,44 @@ private Q_SLOTS:
         QTRY_VERIFY(start->isRunning());
         FormMain->RestSkAniStart();
         QTRY_VERIFY(!start->isRunning());
+    }
+
+    // Every button of the menu and the pages does through the press action
+    // what a click does, once.
+    void pressActionWorksAsAClick_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("menu entry") << "BtnTesteVelocidade";
+        QTest::newRow("network entry") << "BtnOutrosTestes";
+        QTest::newRow("sub-menu entry") << "BtnDataNetwork";
+        QTest::newRow("Saiba Mais") << "SpeedButton1";
+    }
+    void pressActionWorksAsAClick()
+    {
+        QFETCH(QString, button);
+        QStringList opened;
+        ShellOpen::SetHandler([&opened](const QUrl &url) { opened << url.toString(); });
+        auto restore = qScopeGuard([] { ShellOpen::SetHandler({}); });
+        GoTo(TFormMain::TabHome);
+        if (button == "BtnDataNetwork")
+            ShowNetworkPage(TFormMain::TabInfo);
+        QQuickItem *item = MainItem(button);
+        QSignalSpy clicked(item, SIGNAL(clicked()));
+        QAccessibleActionInterface *action = Iface(item)->actionInterface();
+        QVERIFY(action);
+        action->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(clicked.count(), 1);
+        QTest::qWait(200);
+        QCOMPARE(clicked.count(), 1);
+        if (button == "BtnTesteVelocidade")
+            QTRY_COMPARE(FormMain->TabConIndex(), int(TFormMain::TabSpeedTest));
+        else if (button == "BtnOutrosTestes")
+            QTRY_COMPARE(FormMain->TabConSubMenuIndex(), int(TFormMain::TabOutrosTestes));
+        else if (button == "BtnDataNetwork")
+            QTRY_VERIFY(Panel().contains("ntComputerInfo"));
+        else
+            QCOMPARE(opened.size(), 1);
+        QTRY_VERIFY(!FormMain->Sliding());
     }
 
     // Offline, the press action gives the same message a click gives.

@@ -300,6 +300,7 @@ Window {
                         KeyNavigation.backtab: skSvgClose
                         Accessible.role: Accessible.Button
                         Accessible.name: "Copiar código"
+                        Accessible.onPressAction: btnCopyCode.clicked()
                         // Space is the button's own key; Enter works it too.
                         Keys.onReturnPressed: btnCopyCode.clicked()
                         Keys.onEnterPressed: btnCopyCode.clicked()

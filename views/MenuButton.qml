@@ -27,6 +27,8 @@ Button {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: label
+    // Assistive technology's press is a click (Qt's own does nothing here).
+    Accessible.onPressAction: control.clicked()
 
     // Space is the control's own key; Enter activates it as well.
     Keys.onReturnPressed: control.clicked()
