@@ -59,6 +59,9 @@ double Contrast(QRgb a, QRgb b)
 // sends its events only then.
 const bool g_accessibilityOn = qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
 
+// The elevated-command overlay, in a table of pages.
+constexpr int Overlay = 99;
+
 const QString LongComputerName = QStringLiteral("servidor-financeiro-contabilidade-matriz-curitiba01"); // 51
 
 } // namespace
@@ -581,16 +584,27 @@ private Q_SLOTS:
         QTest::newRow("start") << int(TFormMain::TabSpeedTest) << "SkAniStart";
         QTest::newRow("sub-menu") << int(TFormMain::TabNetwork) << "BtnTestPing";
         QTest::newRow("output panel") << int(TFormMain::TabNetwork) << "MemoResultCMD";
+        QTest::newRow("overlay close") << Overlay << "SkSvgClose";
+        QTest::newRow("overlay copy") << Overlay << "BtnCopyCode";
     }
     void focusMarksStandOut()
     {
         QFETCH(int, page);
         QFETCH(QString, item);
-        GoTo(page);
+        QString elsewhere = item == "BtnHelp" ? "BtnHome" : "BtnHelp";
+        if (page == Overlay) {
+            GoTo(TFormMain::TabNetwork);
+            FormMain->BtnTesteWMIClick();
+            QTRY_VERIFY(OverlayItem("LayAvisoCMD")->isVisible());
+            QTest::qWait(100);
+            elsewhere = item == "SkSvgClose" ? "BtnCopyCode" : "SkSvgClose";
+        } else {
+            GoTo(page);
+        }
         QQuickItem *control = MainItem(item);
         QVERIFY(control);
         // The focus elsewhere, far from the control.
-        MainItem(item == "BtnHelp" ? "BtnHome" : "BtnHelp")->forceActiveFocus(Qt::TabFocusReason);
+        MainItem(elsewhere)->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(!control->hasActiveFocus());
         QTest::mouseMove(Window(), QPoint(Window()->width() - 5, Window()->height() - 5));
         QTest::qWait(100);
@@ -600,7 +614,13 @@ private Q_SLOTS:
             QRect(QPoint(0, 0), Window()->size() * dpr));
         const QImage before = Window()->grabWindow().copy(pixels).convertToFormat(QImage::Format_RGB32);
         Activate();
-        TabTo(item);
+        if (page == Overlay) {
+            // The overlay keeps Tab inside itself; the keyboard is in use.
+            QTest::keyClick(Window(), Qt::Key_Shift);
+            control->forceActiveFocus(Qt::TabFocusReason);
+        } else {
+            TabTo(item);
+        }
         QVERIFY(control->hasActiveFocus());
         QTest::qWait(100);
         const QImage after = Window()->grabWindow().copy(pixels).convertToFormat(QImage::Format_RGB32);
