@@ -206,7 +206,10 @@ void TForm::SetWindowState(TWindowState state)
         window->showNormal();
         break;
     case TWindowState::wsMinimized:
-        window->showMinimized();
+        // Minimised on top of its other states: a maximised window comes
+        // back maximised.
+        window->setWindowStates(window->windowStates() | Qt::WindowMinimized);
+        window->setVisible(true);
         break;
     case TWindowState::wsMaximized:
         window->showMaximized();

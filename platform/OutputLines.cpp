@@ -1,5 +1,7 @@
 #include "platform/OutputLines.h"
 
+#include "platform/OutputLinesAccessible.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -21,6 +23,18 @@ void TOutputLinesModel::SetMemo(TMemo *memo)
     }
     Reset();
     Q_EMIT memoChanged();
+}
+
+void TOutputLinesModel::SetView(QQuickItem *view)
+{
+    if (FView == view)
+        return;
+    if (FView)
+        OutputLinesAccessible::Unregister(FView);
+    FView = view;
+    if (FView)
+        OutputLinesAccessible::Register(FView, this);
+    Q_EMIT viewChanged();
 }
 
 int TOutputLinesModel::LinesInMemo() const

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 // The long output of a panel (TMemo::LongLines) as a list model, so a view
@@ -23,6 +24,9 @@ class TOutputLinesModel : public QAbstractListModel
     Q_PROPERTY(bool hasSelection READ HasSelection NOTIFY selectionChanged)
     Q_PROPERTY(int cursorRow READ CursorRow NOTIFY selectionChanged)
     Q_PROPERTY(int cursorColumn READ CursorColumn NOTIFY selectionChanged)
+    // The view that shows the lines: assistive technology reads the whole
+    // text through it, the rows it has not built included.
+    Q_PROPERTY(QQuickItem *view READ View WRITE SetView NOTIFY viewChanged)
 
 public:
     enum TRole { LineRole = Qt::DisplayRole, SelectionFromRole = Qt::UserRole, SelectionToRole };
@@ -36,6 +40,10 @@ public:
     bool HasSelection() const;
     int CursorRow() const { return FCursorRow; }
     int CursorColumn() const { return FCursorColumn; }
+    int AnchorRow() const { return FAnchorRow; }
+    int AnchorColumn() const { return FAnchorColumn; }
+    QQuickItem *View() const { return FView; }
+    void SetView(QQuickItem *view);
 
     // Moves the cursor to a row and column (clamped to the text); with
     // keepAnchor the selection then runs from the anchor to it, otherwise
@@ -58,6 +66,7 @@ public:
 
 Q_SIGNALS:
     void memoChanged();
+    void viewChanged();
     void countChanged();
     void selectionChanged();
 
@@ -79,6 +88,7 @@ private:
     void Reset();
 
     QPointer<TMemo> FMemo;
+    QPointer<QQuickItem> FView;
     int FCount = 0;
     int FAnchorRow = 0;
     int FAnchorColumn = 0;

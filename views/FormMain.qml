@@ -17,6 +17,10 @@ Window {
     // Everything below the title bar; the overlay is placed over it.
     property alias contentArea: rectBackground
 
+    // Made with the window, so it has seen the very first key press: the
+    // focus marks read it only once something has the focus.
+    readonly property bool keyboardInUse: InputMode.keyboard
+
     // Cast the title bar's shadow (see RectBackground): a plain bar of the
     // same size, so the bar's own changes never redraw the shadow.
     Rectangle {
@@ -35,13 +39,36 @@ Window {
         border.width: 0
         z: 2
 
+        // The window follows a drag of the left button. The system move starts
+        // once the pointer has really moved with the button still down: a
+        // move started from another button, or from a tap whose release has
+        // already come, would never see its release and stick to the pointer.
         MouseArea {
+            objectName: "RectStatusBarDrag"
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
-            onPressed: window.form.FormMouseDown()
+            property point pressedAt
+            property bool dragging: false
+            onPressed: (mouse) => {
+                pressedAt = Qt.point(mouse.x, mouse.y)
+                dragging = false
+            }
+            onPositionChanged: (mouse) => {
+                if (dragging || !(mouse.buttons & Qt.LeftButton) || !(pressedButtons & Qt.LeftButton))
+                    return
+                if (Math.abs(mouse.x - pressedAt.x) >= Qt.styleHints.startDragDistance
+                        || Math.abs(mouse.y - pressedAt.y) >= Qt.styleHints.startDragDistance) {
+                    dragging = true
+                    window.form.FormMouseDown()
+                }
+            }
+            onReleased: dragging = false
+            onCanceled: dragging = false
         }
         Text {
             objectName: "SkLabel27"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             x: 10
             width: 122
             height: Style.titleBarHeight
@@ -246,9 +273,14 @@ Window {
                 }
             }
 
+            // Each page is a pane of its own to assistive technology, so what
+            // is built in it later, and its showing and hiding, reach a
+            // screen reader's view of the window.
             PageHome {
                 id: tabHome
                 objectName: "TabHome"
+                Accessible.role: Accessible.Pane
+                Accessible.name: "Início"
                 form: window.form
                 width: tabCon.width
                 height: tabCon.height
@@ -259,6 +291,8 @@ Window {
             Loader {
                 id: tabSpeedTest
                 objectName: "TabSpeedTest"
+                Accessible.role: Accessible.Pane
+                Accessible.name: "Teste Internet"
                 width: tabCon.width
                 height: tabCon.height
                 active: window.form.FrameShown || window.form.PagesNeeded
@@ -270,6 +304,8 @@ Window {
             Loader {
                 id: tabNetwork
                 objectName: "TabNetwork"
+                Accessible.role: Accessible.Pane
+                Accessible.name: "Ferramentas de rede"
                 width: tabCon.width
                 height: tabCon.height
                 active: window.form.FrameShown || window.form.PagesNeeded
@@ -299,5 +335,20 @@ Window {
         host: window.form.Messages
         layer: window.contentItem
         dock: bottomDock
+    }
+
+    // What the window says without moving the focus: the transient
+    // messages, a command's closing line, the end of a replay.
+    Announcer {
+        id: announcer
+    }
+    Connections {
+        target: window.form.Messages
+        function onDiscreetMessageRequested(id: int, text: string) { announcer.say(text) }
+        function onToastRequested(id: int, text: string) { announcer.say(text) }
+    }
+    Connections {
+        target: window.form
+        function onAnnouncementRequested(text: string) { announcer.say(text) }
     }
 }

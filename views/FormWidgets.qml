@@ -34,6 +34,8 @@ Window {
         parent: shownIn ? shownIn : laySlotAvisoCMD
         anchors.fill: parent
         z: 1000
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Atenção: Execução de Comando Especial"
 
         // While shown the keyboard stays in the overlay, starting on the copy
         // button; closed, it goes back to where it was.
@@ -129,6 +131,8 @@ Window {
                         id: skLblMsgObsCmd
                         objectName: "SkLblMsgObsCmd"
                         anchors { left: skAnimatedImage1.right; leftMargin: -5; right: parent.right; top: parent.top; bottom: parent.bottom }
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: titleLead.text + titleRest.text
 
                         // Two runs on one baseline.
                         Text {
@@ -141,6 +145,7 @@ Window {
                             color: Style.overlayTitleLeadText.color
                         }
                         Text {
+                            id: titleRest
                             objectName: "SkLblMsgObsCmdTitle"
                             anchors { left: titleLead.right; baseline: titleLead.baseline; right: skSvgClose.left }
                             text: "Execução de Comando Especial"
@@ -183,6 +188,18 @@ Window {
                                 color: Style.overlayClose
                                 opacity: skSvgClose.activeFocus ? 0.2 : 0.1
                             }
+                            // Keyboard focus: an outline in the cross's grey,
+                            // 7:1 against the white card.
+                            Rectangle {
+                                anchors.centerIn: parent
+                                width: 44
+                                height: 44
+                                radius: Style.codePanelRadius
+                                visible: skSvgClose.activeFocus
+                                color: "transparent"
+                                border.width: 2
+                                border.color: Style.overlayClose
+                            }
                         }
                     }
                 }
@@ -191,6 +208,8 @@ Window {
                 Text {
                     id: skLabel49
                     objectName: "SkLabel49"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     x: 15
                     width: parent.width - 30
                     height: 57
@@ -205,6 +224,8 @@ Window {
 
                 Text {
                     objectName: "SkLabel1"
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     x: 10
                     width: parent.width - 20
                     height: 21
@@ -218,6 +239,8 @@ Window {
                 Item { width: 1; height: 5 }
                 Text {
                     objectName: "SkLabel2"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     x: 30
                     width: parent.width - 40
                     height: 34
@@ -232,6 +255,8 @@ Window {
                 Item { width: 1; height: 5 }
                 Text {
                     objectName: "SkLabel3"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     x: 30
                     width: parent.width - 40
                     height: 34
@@ -275,6 +300,7 @@ Window {
                         KeyNavigation.backtab: skSvgClose
                         Accessible.role: Accessible.Button
                         Accessible.name: "Copiar código"
+                        Accessible.onPressAction: btnCopyCode.clicked()
                         // Space is the button's own key; Enter works it too.
                         Keys.onReturnPressed: btnCopyCode.clicked()
                         Keys.onEnterPressed: btnCopyCode.clicked()
@@ -333,6 +359,8 @@ Window {
                     border.color: Style.memoFrame
                     Text {
                         objectName: "SkLblSemEquivalente"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         anchors { fill: parent; margins: 20 }
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Quillmar
 
@@ -33,6 +34,14 @@ Item {
         id: valueText
         objectName: cell.labelName
         anchors { left: headerIcon.right; right: parent.right; rightMargin: Style.headerTextRightMargin; bottom: captionText.top }
+        // Read with its caption, whole even where the line cuts it short;
+        // the pointer gets the whole value in a tip.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: cell.caption + ": " + cell.value
+        ToolTip.text: cell.value
+        ToolTip.visible: valueHover.hovered && valueText.truncated
+        ToolTip.delay: 500
+        HoverHandler { id: valueHover }
         text: cell.value
         textFormat: Text.PlainText
         wrapMode: cell.wraps ? Text.Wrap : Text.NoWrap

@@ -2,6 +2,7 @@
 
 #include "config/Links.h"
 #include "helpers/Helpers.HelpsAll.h"
+#include "network/Network.ActionLog.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
 #include "platform/FloatAnimation.h"
@@ -178,8 +179,15 @@ void TFormMain::SetSubMenu(TTabConSubMenu page)
 
 void TFormMain::FormMouseDown()
 {
-    if (Window())
-        Window()->startSystemMove();
+    if (!Window())
+        return;
+    Window()->startSystemMove();
+    Q_EMIT systemMoveStarted();
+}
+
+void TFormMain::Announce(const QString &text)
+{
+    Q_EMIT announcementRequested(text);
 }
 
 void TFormMain::SkSvgMinimizeClick()
@@ -373,6 +381,7 @@ void TFormMain::ALFloatAniDisplayFinish()
         SetSkLblContadorVelocidade(QStringLiteral("0"));
         SetSkLblTitle(QStringLiteral("Teste de Velocidade"));
         SetSkAniStartVisible(true);
+        Q_EMIT replayFinished();
     }
 }
 
@@ -398,33 +407,38 @@ void TFormMain::TimerProcessandoTimer()
     }
 }
 
-namespace {
-// A network action from a button; a command that cannot be started ends in
-// the error box.
-void RunAction(TNetworkType action, TMemo *memo)
+void TFormMain::RunAction(TNetworkType action)
 {
-    TApplication::Guard([action, memo] { TNetwork_Settings::GetDataCMD(action, memo); });
+    const std::size_t before = TActionLog::Records().size();
+    // A command that cannot be started ends in the error box.
+    TApplication::Guard([this, action] { TNetwork_Settings::GetDataCMD(action, FMemoResultCMD); });
+    const auto &records = TActionLog::Records();
+    if (records.size() <= before || records.back().Action != action)
+        return;
+    const TActionLog::TStatus status = records.back().Status;
+    // The line that closed the output: "Success!" or "Failed! ...".
+    if (status == TActionLog::TStatus::Success || status == TActionLog::TStatus::Failed)
+        Announce(TActionLog::StatusText(records.back()));
 }
-} // namespace
 
-void TFormMain::BtnDataNetworkClick() { RunAction(ntComputerInfo, FMemoResultCMD); }
-void TFormMain::BtnTabelaEnderecoClick() { RunAction(ntShowArpTable, FMemoResultCMD); }
-void TFormMain::BtnTestPingClick() { RunAction(ntPingTest, FMemoResultCMD); }
-void TFormMain::BtnNoDestinoClick() { RunAction(ntTraceRoute, FMemoResultCMD); }
-void TFormMain::BtnTesteWMIClick() { RunAction(ntTestWMIRepo, FMemoResultCMD); }
-void TFormMain::BtnQualidadeConexaoClick() { RunAction(ntLinkQualityTest, FMemoResultCMD); }
-void TFormMain::BtnRepararWMIClick() { RunAction(ntRepairWMIRepo, FMemoResultCMD); }
-void TFormMain::BtnRedefinirIPClick() { RunAction(ntResetTCPStack, FMemoResultCMD); }
-void TFormMain::BtnLimparCacheDNSClick() { RunAction(ntClearDNS, FMemoResultCMD); }
-void TFormMain::BtnRedefinirNetBiosClick() { RunAction(ntResetNetbios, FMemoResultCMD); }
-void TFormMain::BtnResetarRedeClick() { RunAction(ntResetNetworkComponents, FMemoResultCMD); }
-void TFormMain::BtnValidarWindowsClick() { RunAction(ntValidateRestoreSystemFiles, FMemoResultCMD); }
-void TFormMain::BtnRestaurarUpdateClick() { RunAction(ntRestoreWindowsUpdate, FMemoResultCMD); }
+void TFormMain::BtnDataNetworkClick() { RunAction(ntComputerInfo); }
+void TFormMain::BtnTabelaEnderecoClick() { RunAction(ntShowArpTable); }
+void TFormMain::BtnTestPingClick() { RunAction(ntPingTest); }
+void TFormMain::BtnNoDestinoClick() { RunAction(ntTraceRoute); }
+void TFormMain::BtnTesteWMIClick() { RunAction(ntTestWMIRepo); }
+void TFormMain::BtnQualidadeConexaoClick() { RunAction(ntLinkQualityTest); }
+void TFormMain::BtnRepararWMIClick() { RunAction(ntRepairWMIRepo); }
+void TFormMain::BtnRedefinirIPClick() { RunAction(ntResetTCPStack); }
+void TFormMain::BtnLimparCacheDNSClick() { RunAction(ntClearDNS); }
+void TFormMain::BtnRedefinirNetBiosClick() { RunAction(ntResetNetbios); }
+void TFormMain::BtnResetarRedeClick() { RunAction(ntResetNetworkComponents); }
+void TFormMain::BtnValidarWindowsClick() { RunAction(ntValidateRestoreSystemFiles); }
+void TFormMain::BtnRestaurarUpdateClick() { RunAction(ntRestoreWindowsUpdate); }
 
 void TFormMain::BtnTrocaIPClick()
 {
     if (FProcessing)
         return;
     FProcessing = true;
-    RunAction(ntChangeIP, FMemoResultCMD);
+    RunAction(ntChangeIP);
 }

@@ -153,6 +153,8 @@ public Q_SLOTS:
     void BtnAjustesClick();
     void BtnHelpClick();
     void SpeedButton1Click();
+    // Says a text to assistive technology without moving the focus.
+    void Announce(const QString &text);
     void TimerGetInfoNetworkTimer();
     void SkAniStartClick();
     void SkAniStartAnimationFinish();
@@ -199,12 +201,21 @@ Q_SIGNALS:
     void rectProcessandoVisibleChanged();
     // Asks the window to slide from one page to another.
     void tabSlideRequested(int from, int to);
+    // A text for assistive technology (see Announce).
+    void announcementRequested(const QString &text);
+    // The replay has shown its last figures and the start button again.
+    void replayFinished();
+    // The window has handed a drag of the title bar to the system.
+    void systemMoveStarted();
     void slideEnded();
 
 private:
     // The rest of the first show, once its check has answered.
     void FormShowChecked(bool AOnline);
     void SetSubMenu(TTabConSubMenu page);
+    // Runs a network action from a button; a command that closes within its
+    // wait has its closing line announced.
+    void RunAction(TNetworkType action);
     void SetSliding(bool sliding);
 
     TMemo *FMemoResultCMD;

@@ -27,6 +27,8 @@ Button {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: label
+    // Assistive technology's press is a click (Qt's own does nothing here).
+    Accessible.onPressAction: control.clicked()
 
     // Space is the control's own key; Enter activates it as well.
     Keys.onReturnPressed: control.clicked()
@@ -46,6 +48,15 @@ Button {
             width: 3
             visible: control.focusMark
             color: Style.ring
+        }
+        // ... and an outline round the entry in the same blue, 5.5:1 against
+        // the white menu (the wash alone is too faint to find).
+        Rectangle {
+            anchors { fill: parent; margins: 1 }
+            visible: control.focusMark
+            color: "transparent"
+            border.width: 2
+            border.color: Style.ring
         }
         Rectangle {
             anchors { left: parent.left; right: parent.right }

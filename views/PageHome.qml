@@ -61,6 +61,7 @@ Item {
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: "Saiba Mais"
+                    Accessible.onPressAction: speedButton1.clicked()
                     Keys.onReturnPressed: speedButton1.clicked()
                     Keys.onEnterPressed: speedButton1.clicked()
 

@@ -183,6 +183,8 @@ Item {
         }
         Text {
             objectName: "SkLblMsgObsCmd"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             anchors { left: bannerCell.right; leftMargin: Style.menuTextGap; right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
             text: "Verifique os detalhes dos resultados no botão ajuda."
             textFormat: Text.PlainText
@@ -219,6 +221,8 @@ Item {
         TOutputLinesModel {
             id: outputLines
             memo: page.form.MemoResultCMD
+            // Assistive technology reads the whole output through the view.
+            view: memoLongOutput
         }
 
         // Where the panel's text goes: margins left 5, top 15 and right 15,
@@ -261,8 +265,11 @@ Item {
                 objectName: "MemoResultCMD"
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
-                readOnly: false
+                // Output to read: selectable and copyable, never typed into.
+                readOnly: true
                 selectByMouse: true
+                selectByKeyboard: true
+                cursorVisible: activeFocus
                 leftPadding: 2
                 topPadding: 2
                 bottomPadding: 2
@@ -273,6 +280,19 @@ Item {
                 font: Style.outputText.font
                 background: null
                 Accessible.name: "Resultado do comando"
+                Accessible.readOnly: true
+                // Tab and Shift+Tab move on, as from any other control.
+                Keys.priority: Keys.BeforeItem
+                Keys.onTabPressed: {
+                    const next = memoResultCMD.nextItemInFocusChain(true)
+                    if (next)
+                        next.forceActiveFocus(Qt.TabFocusReason)
+                }
+                Keys.onBacktabPressed: {
+                    const previous = memoResultCMD.nextItemInFocusChain(false)
+                    if (previous)
+                        previous.forceActiveFocus(Qt.BacktabFocusReason)
+                }
                 Component.onCompleted: {
                     page.form.MemoResultCMD.Attach(textDocument)
                     page.form.MemoResultCMD.LongOutputLines = layout5.longOutputLines
@@ -494,11 +514,24 @@ Item {
             }
         }
 
+        // Keyboard focus in either view: a frame round the panel, 4.5:1
+        // against the page.
+        Rectangle {
+            objectName: "MemoResultCMDFocusMark"
+            anchors { fill: memoArea; margins: -2 }
+            visible: (memoResultCMD.activeFocus || memoLongOutput.activeFocus) && InputMode.keyboard
+            color: "transparent"
+            border.width: 2
+            border.color: Style.memoFrameFocus
+        }
+
         // Output too long to keep whole: the panel shows its last lines and
         // says how many earlier ones it has let go.
         Text {
             id: droppedNote
             objectName: "MemoResultCMDDropped"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             anchors { left: memoArea.left; right: memoArea.right; top: memoArea.top }
             visible: layout5.longOutput && page.form.MemoResultCMD.DroppedLines > 0
             leftPadding: 2
@@ -558,6 +591,8 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 text: "Processando..."
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font: Style.processingText.font
                 color: Style.processingText.color

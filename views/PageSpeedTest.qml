@@ -24,6 +24,9 @@ Item {
         // A small note at the caption row's right end; empty: none.
         property string note
         property string noteName
+        // What a screen reader reads for the card.
+        readonly property string spoken: caption + ": " + value + (unit !== "" ? " " + unit : "")
+                                         + (note !== "" ? " (" + note + ")" : "")
         Layout.fillHeight: true
         Layout.preferredWidth: parent ? parent.width * Style.columnShares[column] / 100 : 0
 
@@ -97,6 +100,9 @@ Item {
                 }
                 Text {
                     objectName: slot.labelName
+                    // Read with its caption and unit: "Download: 87 mbps".
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: slot.spoken
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: slot.value
@@ -165,6 +171,7 @@ Item {
             spacing: 0
 
             SpeedCard {
+                id: cardDownload
                 cardName: "RectCardDownload"; column: 0
                 labelName: "SkLblVelocidadeDownload"; value: page.form.SkLblVelocidadeDownload
                 caption: "Download"; icon: Style.icon.download; unit: "mbps"
@@ -174,11 +181,13 @@ Item {
                 note: page.form.SkLblParcialVisible ? "parcial" : page.form.SkLblFalhouVisible ? "falhou" : ""
             }
             SpeedCard {
+                id: cardUpload
                 cardName: "RectCardUpload"; column: 1
                 labelName: "SkLblVelocidadeUpload"; value: page.form.SkLblVelocidadeUpload
                 caption: "Upload"; icon: Style.icon.upload; unit: "mbps"
             }
             SpeedCard {
+                id: cardPing
                 cardName: "RectCardPing"; column: 2
                 labelName: "SkLblPing"; value: page.form.SkLblPing
                 caption: "Ping"; icon: Style.icon.ping; unit: "ms"
@@ -191,6 +200,8 @@ Item {
     Text {
         id: skLblTitle
         objectName: "SkLblTitle"
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         anchors { left: parent.left; right: parent.right; top: layHeaderDataSpeed.bottom }
         height: 53
         horizontalAlignment: Text.AlignHCenter
@@ -224,6 +235,8 @@ Item {
             Text {
                 id: skLblContadorVelocidade
                 objectName: "SkLblContadorVelocidade"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text + " mbps"
                 anchors.centerIn: parent
                 width: 881
                 height: 274
@@ -263,13 +276,38 @@ Item {
             visible: page.form.SkAniStartVisible
             Accessible.role: Accessible.Button
             Accessible.name: "Iniciar"
+            // The keyboard and assistive technology press it as a click does.
+            activeFocusOnTab: true
+            Accessible.focusable: true
+            Accessible.onPressAction: page.form.SkAniStartClick()
+            Keys.onReturnPressed: page.form.SkAniStartClick()
+            Keys.onEnterPressed: page.form.SkAniStartClick()
+            Keys.onSpacePressed: page.form.SkAniStartClick()
             onClicked: page.form.SkAniStartClick()
             onFinished: page.form.SkAniStartAnimationFinish()
+        }
+
+        // Keyboard focus: a rounded outline round the start button, 5.3:1
+        // against the page.
+        Rectangle {
+            objectName: "SkAniStartFocusMark"
+            anchors.centerIn: skAniStart
+            width: 300
+            height: 120
+            radius: height / 2
+            visible: skAniStart.visible && skAniStart.activeFocus && InputMode.keyboard
+            color: "transparent"
+            border.width: 3
+            border.color: Style.blue
         }
 
         Connections {
             target: page.form
             function onSkAniStartPlayRequested() { skAniStart.Start() }
+            // Told to assistive technology with the figures the cards now show.
+            function onReplayFinished() {
+                page.form.Announce("Teste concluído. " + cardDownload.spoken + ", " + cardUpload.spoken + ", " + cardPing.spoken + ".")
+            }
             function onSkAniStartRestRequested() {
                 skAniStart.Stop()
                 skAniStart.progress = Style.startRestingProgress

@@ -9,6 +9,8 @@ FocusScope {
     objectName: "LayRelatorio"
     visible: TReportView.Shown
     z: 1000
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "Relatório do atendimento"
 
     // Opened, the keyboard starts on "Copiar" (on the text while the
     // verdict is still being taken, then on "Copiar"); closed, it goes back.
@@ -89,6 +91,8 @@ FocusScope {
             height: 73
             Text {
                 objectName: "SkLblRelatorioTitle"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 anchors { left: parent.left; leftMargin: 20; right: close.left; verticalCenter: parent.verticalCenter }
                 text: "Relatório do atendimento"
                 textFormat: Text.PlainText
@@ -127,6 +131,18 @@ FocusScope {
                     visible: close.activeFocus || closeHover.hovered
                     color: Style.overlayClose
                     opacity: close.activeFocus ? 0.2 : 0.1
+                }
+                // Keyboard focus: an outline in the cross's grey, 7:1
+                // against the white card.
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 44
+                    height: 44
+                    radius: Style.codePanelRadius
+                    visible: close.activeFocus
+                    color: "transparent"
+                    border.width: 2
+                    border.color: Style.overlayClose
                 }
             }
         }

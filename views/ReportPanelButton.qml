@@ -18,6 +18,8 @@ Button {
     Accessible.name: label
     Accessible.description: enabled ? "" : "ainda verificando"
     opacity: enabled ? 1 : 0.5
+    // Assistive technology's press is a click (Qt's own does nothing here).
+    Accessible.onPressAction: if (control.enabled) control.clicked()
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 

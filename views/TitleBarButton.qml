@@ -34,4 +34,14 @@ SvgIcon {
         color: Style.titleBarIcon
         opacity: focusMark ? 0.25 : 0.12
     }
+    // The focus mark proper: an outline in the icons' light grey, which
+    // stands out 11.9:1 against the black bar.
+    Rectangle {
+        objectName: control.objectName + "FocusMark"
+        anchors { fill: parent; margins: 3 }
+        visible: control.activeFocus && InputMode.keyboard
+        color: "transparent"
+        border.width: 2
+        border.color: Style.titleBarIcon
+    }
 }
