@@ -9,6 +9,29 @@ void Section(QStringList &out, const QString &title, const QStringList &lines)
     out.append(QStringLiteral("== %1 ==").arg(title));
     out.append(lines);
 }
+
+// A figure the page printed starts with a digit; anything else ("Unknown")
+// it did not print.
+bool IsFigure(const QString &figure)
+{
+    return !figure.isEmpty() && figure.front().isDigit();
+}
+
+// A figure and its unit as the page printed them; a missing one has no unit.
+QString Figure(const QString &figure, const QString &unit)
+{
+    return IsFigure(figure) ? QStringLiteral("%1 %2").arg(figure, unit) : QStringLiteral("desconhecido");
+}
+
+// A speed figure's line, marked final or partial on its own.
+QString SpeedFigureLine(const QString &name, const QString &figure, const QString &unit, bool final)
+{
+    if (!IsFigure(figure))
+        return QStringLiteral("%1: desconhecido").arg(name);
+    return QStringLiteral("%1: %2 (%3)")
+        .arg(name, Figure(figure, unit),
+             final ? QStringLiteral("final") : QStringLiteral("parcial: a página ainda media quando foi lida"));
+}
 } // namespace
 
 QString TReport::Text(const TInputs &AInputs)
@@ -42,12 +65,16 @@ QStringList TReport::SpeedLines(const TSpeedFigures &AData, bool AOnline)
         return {QStringLiteral("Nenhuma medição: sem conexão com a Internet quando o programa abriu.")};
     if (AData.Download.isEmpty())
         return {QStringLiteral("Nenhuma medição: a página de medição falhou ou não respondeu a tempo.")};
-    return {
-        AData.Final ? QStringLiteral("Leitura: final (a página já havia concluído a medição)")
-                    : QStringLiteral("Leitura: parcial (a página ainda media quando os valores foram lidos)"),
-        QStringLiteral("Download: %1 Mbps").arg(AData.Download),
-        QStringLiteral("Upload (estimativa): %1 Mbps").arg(AData.Upload),
-        QStringLiteral("Latência: %1 ms").arg(AData.Latency),
+    QStringList figures{
+        SpeedFigureLine(QStringLiteral("Download"), AData.Download, AData.DownloadUnit, AData.DownloadFinal),
+        AData.UploadEstimated
+            ? QStringLiteral("Upload (estimativa): %1 %2").arg(AData.Upload, AData.UploadUnit)
+            : SpeedFigureLine(QStringLiteral("Upload"), AData.Upload, AData.UploadUnit, AData.UploadFinal),
+        QStringLiteral("Latência com carga: %1").arg(Figure(AData.Latency, QStringLiteral("ms"))),
+    };
+    if (IsFigure(AData.UnloadedLatency))
+        figures.append(QStringLiteral("Latência sem carga: %1 ms").arg(AData.UnloadedLatency));
+    return figures + QStringList{
         QStringLiteral("IP: %1").arg(AData.IP),
         QStringLiteral("Provedor: %1").arg(AData.Provider),
         QStringLiteral("Localização: %1").arg(AData.Location),

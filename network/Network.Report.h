@@ -40,12 +40,17 @@ public:
     {
         QString Download;
         QString Upload;
-        QString Latency;
+        QString Latency; // under load
         QString IP;
         QString Provider;
         QString Location;
         QString Servers;
-        bool Final = false; // the page had finished measuring when it was read
+        QString DownloadUnit; // "Kbps", "Mbps"...; empty: the figure is missing
+        QString UploadUnit;
+        QString UnloadedLatency;
+        bool UploadEstimated = false; // the upload is the estimate from the download
+        bool DownloadFinal = false;   // the page had finished the figure when it was read
+        bool UploadFinal = false;
     };
     // The speed section: the reading, or that none was taken and why.
     // AOnline: the connectivity check at the main window's first show.

@@ -25,6 +25,10 @@ public:
     virtual void SetInfosNetwork(const QString &ip, const QString &provedor, const QString &so) = 0;
     // The "parcial" caption: the reading was taken before the page finished.
     virtual void SetSkLblParcialVisible(bool visible) = 0;
+    // The upload card's caption: "estimativa", "parcial" or none.
+    virtual void SetSkLblUploadNote(const QString &note) = 0;
+    // How the counter shows the pass that starts: decimal places and unit label.
+    virtual void SetCountUpFormat(int decimals, const QString &unit) = 0;
 
 protected:
     ~ISpeedTestView() = default;

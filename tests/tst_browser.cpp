@@ -140,8 +140,9 @@ QList<int> Ticks(const QList<TLoopbackRequest> &requests, QList<TClock::time_poi
 // What the live page shows, as the measurement holds it.
 TSpeedTestData LiveRecord()
 {
-    return TSpeedTestData{
-        "2", "91", "14", "Claro & Cia Telecom", "10.8.8.8", QStringLiteral("S\u00e3o Paulo, BR"), "Loopback, BR"};
+    // The upload is the estimate from the download: the page still shows 0.
+    return TSpeedTestData{"2",    "91",   "14",      "Claro & Cia Telecom", "10.8.8.8", QStringLiteral("S\u00e3o Paulo, BR"),
+                          "Loopback, BR", "Mbps", "Mbps", "Unknown", true};
 }
 
 QStringList Reports(const QList<TLoopbackRequest> &requests, const QByteArray &prefix)
@@ -477,7 +478,7 @@ private Q_SLOTS:
         StartProgram();
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
         const TSpeedTestData data = TSpeedTest::FSpeedTestData;
-        QCOMPARE(data.Final, final);
+        QCOMPARE(data.DownloadFinal, final);
         QCOMPARE(data.DownloadValue, final ? QStringLiteral("95") : QStringLiteral("91"));
         QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerGetInfoNetwork.isActive(), 5000);
         QCOMPARE(FormMain->SkLblParcialVisible(), !final);
@@ -508,7 +509,9 @@ private Q_SLOTS:
         QVERIFY2(handedOver >= 7000 && handedOver < 7000 + TFormBrowser::ReadOutGuardMs,
                  QByteArray::number(handedOver));
         const QString u = QStringLiteral("Unknown");
-        QCOMPARE(TSpeedTest::FSpeedTestData, (TSpeedTestData{u, u, u, u, u, u, u}));
+        TSpeedTestData unknown{u, u, u, u, u, u, u};
+        unknown.UnloadedLatency = u;
+        QCOMPARE(TSpeedTest::FSpeedTestData, unknown);
     }
 
     // The engine refuses the first attempts; creation is asked for again each

@@ -62,6 +62,9 @@ struct TSpeedViewRecorder : ISpeedTestView
     }
     void SetSkLblParcialVisible(bool visible) override { Partial = visible; }
     bool Partial = true;
+    void SetSkLblUploadNote(const QString &note) override { UploadNote = note; }
+    QString UploadNote;
+    void SetCountUpFormat(int, const QString &) override {}
 };
 
 } // namespace

@@ -52,7 +52,8 @@ void TReportView::Compose(const QString &AConnectivity)
     in.Connectivity = AConnectivity;
     const TSpeedTestData &data = TSpeedTest::FSpeedTestData;
     in.Speed = TReport::SpeedLines({data.DownloadValue, data.UploadValue, data.Latency, data.UserIP, data.Provider,
-                                    data.UserLocation, data.ServerLocations, data.Final},
+                                    data.UserLocation, data.ServerLocations, data.DownloadUnit, data.UploadUnit,
+                                    data.UnloadedLatency, data.UploadEstimated, data.DownloadFinal, data.UploadFinal},
                                    FormMain && FormMain->FConexaoNet);
     in.Actions = TActionLog::ReportLines(in.When);
     FText = TReport::Text(in);
