@@ -6,7 +6,9 @@
 #include <bit>
 #include <limits>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 
@@ -57,17 +59,26 @@ const QLatin1StringView Succeeded("succeeded");
 
 // Where the next id="..."> or "succeeded" may be, from `from` on: the "d" of
 // a "d=" (the id's) or of a "ded" (the end of "succeeded"). Neither can start
-// inside the other, so every one of them is found, in order. Sixteen UTF-16
-// units at a time where the processor has SSE2; -1: none left.
-qsizetype NextCandidate(const char16_t *text, qsizetype from, qsizetype size)
+// inside the other, so every one of them is found, in order. -1: none left.
+// The plain form, for what the wide forms below leave.
+qsizetype NextCandidatePlain(const char16_t *text, qsizetype at, qsizetype size)
 {
-    qsizetype at = from;
+    for (; at + 1 < size; ++at) {
+        if (text[at] == u'd' &&
+            (text[at + 1] == u'=' || (text[at + 1] == u'e' && at + 2 < size && text[at + 2] == u'd')))
+            return at;
+    }
+    return -1;
+}
+
 #if defined(__SSE2__) || defined(_M_X64)
+// Sixteen UTF-16 units at a time, as bytes: a unit above 0xFF becomes 0 or
+// 0xFF, never one of the ASCII characters looked for.
+qsizetype NextCandidateSse2(const char16_t *text, qsizetype at, qsizetype size)
+{
     const __m128i d = _mm_set1_epi8('d');
     const __m128i equals = _mm_set1_epi8('=');
     const __m128i e = _mm_set1_epi8('e');
-    // Sixteen units as bytes: any unit above 0xFF becomes 0 or 0xFF, never
-    // one of the ASCII letters looked for.
     const auto bytes = [text](qsizetype i) {
         return _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i)),
                                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + 8)));
@@ -83,13 +94,54 @@ qsizetype NextCandidate(const char16_t *text, qsizetype from, qsizetype size)
         if (const int mask = _mm_movemask_epi8(hit))
             return at + std::countr_zero(unsigned(mask));
     }
+    return NextCandidatePlain(text, at, size);
+}
 #endif
-    for (; at + 1 < size; ++at) {
-        if (text[at] == u'd' &&
-            (text[at + 1] == u'=' || (text[at + 1] == u'e' && at + 2 < size && text[at + 2] == u'd')))
-            return at;
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define QUILLMAR_AVX2_SCAN 1
+// Thirty-two units at a time where the processor has AVX2 (chosen at run
+// time: the program is built for any x86-64).
+__attribute__((target("avx2"))) __m256i Bytes32(const char16_t *text)
+{
+    const __m256i packed = _mm256_packus_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(text)),
+                                               _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + 16)));
+    // The pack works in 128-bit halves; this puts the units back in order.
+    return _mm256_permute4x64_epi64(packed, 0xD8);
+}
+
+__attribute__((target("avx2"))) qsizetype NextCandidateAvx2(const char16_t *text, qsizetype at, qsizetype size)
+{
+    const __m256i d = _mm256_set1_epi8('d');
+    const __m256i equals = _mm256_set1_epi8('=');
+    const __m256i e = _mm256_set1_epi8('e');
+    for (; at + 34 <= size; at += 32) {
+        const __m256i first = Bytes32(text + at);
+        const __m256i second = Bytes32(text + at + 1);
+        const __m256i third = Bytes32(text + at + 2);
+        const __m256i hit = _mm256_and_si256(
+            _mm256_cmpeq_epi8(first, d),
+            _mm256_or_si256(_mm256_cmpeq_epi8(second, equals),
+                            _mm256_and_si256(_mm256_cmpeq_epi8(second, e), _mm256_cmpeq_epi8(third, d))));
+        if (const unsigned mask = unsigned(_mm256_movemask_epi8(hit)))
+            return at + std::countr_zero(mask);
     }
-    return -1;
+    return NextCandidateSse2(text, at, size);
+}
+#endif
+
+qsizetype NextCandidate(const char16_t *text, qsizetype from, qsizetype size)
+{
+#if defined(QUILLMAR_AVX2_SCAN)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return NextCandidateAvx2(text, from, size);
+#endif
+#if defined(__SSE2__) || defined(_M_X64)
+    return NextCandidateSse2(text, from, size);
+#else
+    return NextCandidatePlain(text, from, size);
+#endif
 }
 
 // A captured text with each lone surrogate (half of a character, alone)
@@ -123,9 +175,10 @@ bool IsHtmlSpace(QChar c)
 // between "<" and ">"); null when the tag has no such attribute.
 QStringView AttributeValue(QStringView tag, QLatin1StringView name)
 {
-    for (qsizetype at = tag.indexOf(name); at > 0; at = tag.indexOf(name, at + 1)) {
+    // At 0 stands the element's name, never an attribute.
+    for (qsizetype at = tag.indexOf(name); at >= 0; at = tag.indexOf(name, at + 1)) {
         const qsizetype open = at + name.size();
-        if (!IsHtmlSpace(tag[at - 1]) || open + 1 >= tag.size() || tag[open] != u'=' || tag[open + 1] != u'"')
+        if (at == 0 || !IsHtmlSpace(tag[at - 1]) || open + 1 >= tag.size() || tag[open] != u'=' || tag[open + 1] != u'"')
             continue;
         const qsizetype close = tag.indexOf(u'"', open + 2);
         if (close < 0)

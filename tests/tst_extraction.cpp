@@ -422,6 +422,8 @@ private slots:
             << QStringLiteral("<div title=\"a<b\" class=\"succeeded\" id=\"upload-value\">3</div>") << false << true;
         QTest::newRow("a tag that starts with no letter")
             << QStringLiteral("<1 <b class=\"succeeded speed-results-container\">") << false << false;
+        QTest::newRow("an element named like the attribute")
+            << QStringLiteral("<class class=\"speed-results-container\rsucceeded\">") << true << false;
         QTest::newRow("the same word before the tag, in the text")
             << QStringLiteral("succeeded<d class=\"speed-results-container succeeded\">") << true << false;
         QTest::newRow("a stray > before the tag")
