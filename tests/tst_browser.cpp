@@ -4,9 +4,11 @@
 #include "app/Forms.h"
 #include "config/Main.Settings.h"
 #include "platform/Application.h"
+#include "speedtest/Replay.h"
 #include "speedtest/SpeedTest.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
+#include "views/Report.View.h"
 #include "views/Splash.view.h"
 #include "views/Widgets.View.h"
 
@@ -113,7 +115,18 @@ void SpeedSite(const TLoopbackRequest &request, QTcpSocket *socket)
                                         "Content-Type: application/octet-stream\r\n"
                                         "Content-Disposition: attachment; filename=\"quillmar-download.bin\"\r\n",
                                         QByteArray(4096, 'x')));
-    else if (path.startsWith("/tick/") || path.startsWith("/report/"))
+    else if (path.startsWith("/units/")) {
+        // /units/<download>/<unit>/<upload>/<unit>/: a finished page that
+        // prints its figures with unit elements.
+        const QList<QByteArray> parts = path.split('/');
+        ServeHtml(socket, QByteArray("<html><body><div class=\"speed-results-container succeeded\">"
+                                     "<div id=\"speed-value\">" + parts.value(2) + "</div>"
+                                     "<div id=\"speed-units\"> " + parts.value(3) + " </div>"
+                                     "<span id=\"latency-value\">9</span><span id=\"bufferbloat-value\">31</span>"
+                                     "<span id=\"upload-value\">" + parts.value(4) + "</span>"
+                                     "<span id=\"upload-units\">" + parts.value(5) + "</span></div>"
+                                     "<span id=\"user-ip\">198.51.100.9</span></body></html>"));
+    } else if (path.startsWith("/tick/") || path.startsWith("/report/"))
         TLoopbackHttpServer::Answer(socket, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
     else
         TLoopbackHttpServer::Answer(socket, TLoopbackHttpServer::Status(404, "Not Found"));
@@ -485,6 +498,60 @@ private Q_SLOTS:
         QQuickItem *caption = FindItem(FormMain, "SkLblParcial");
         QVERIFY(caption);
         QCOMPARE(caption->property("text").toString(), final ? QString() : QStringLiteral("parcial"));
+    }
+
+    // A page that prints its figures with units and decimals is read with
+    // them: the cards and the report show each figure in its true unit,
+    // never one a thousand times off, never "Unknown" for a printed figure.
+    void figuresAsThePagePrintsThem_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QStringList>("cards");  // download text and unit, upload text and unit
+        QTest::addColumn<QStringList>("report"); // the download and upload lines
+        QTest::newRow("870 Kbps") << QByteArray("/units/870/Kbps/350/Kbps/")
+                                  << QStringList{"870", "kbps", "350", "kbps"}
+                                  << QStringList{"Download: 870 Kbps (final)",
+                                                 "Upload: 350 Kbps (parcial: a página ainda media quando foi lida)"};
+        QTest::newRow("7.5 Mbps") << QByteArray("/units/7.5/Mbps/0/Mbps/") << QStringList{"7,5", "mbps", "0", "mbps"}
+                                  << QStringList{"Download: 7.5 Mbps (final)", "Upload (estimativa): 0 Mbps"};
+        QTest::newRow("7,5 Mbps") << QByteArray("/units/7,5/Mbps/0,9/Mbps/")
+                                  << QStringList{"7,5", "mbps", "0,9", "mbps"}
+                                  << QStringList{"Download: 7,5 Mbps (final)",
+                                                 "Upload: 0,9 Mbps (parcial: a página ainda media quando foi lida)"};
+        QTest::newRow("1.2 Gbps") << QByteArray("/units/1.2/Gbps/0/Mbps/") << QStringList{"1,2", "gbps", "30", "mbps"}
+                                  << QStringList{"Download: 1.2 Gbps (final)", "Upload (estimativa): 30 Mbps"};
+        QTest::newRow("1 Gbps") << QByteArray("/units/1/Gbps/940/Mbps/") << QStringList{"1", "gbps", "940", "mbps"}
+                                << QStringList{"Download: 1 Gbps (final)",
+                                               "Upload: 940 Mbps (parcial: a página ainda media quando foi lida)"};
+    }
+    void figuresAsThePagePrintsThem()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QStringList, cards);
+        QFETCH(QStringList, report);
+        GoOnline(page);
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
+        // The cards as the end of a replay leaves them.
+        Replay::SetTimeScale(0.02);
+        const auto restore = qScopeGuard([] { Replay::SetTimeScale(1.0); });
+        FormMain->SkAniStartAnimationFinish();
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain->SkAniStartVisible() && TSpeedTest::FTypeData == QLatin1String("Upload"),
+                                 10000);
+        QCOMPARE((QStringList{FormMain->SkLblVelocidadeDownload(), FormMain->SkLblUnidadeDownload(),
+                              FormMain->SkLblVelocidadeUpload(), FormMain->SkLblUnidadeUpload()}),
+                 cards);
+        QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerGetInfoNetwork.isActive(), 5000);
+        QCOMPARE(FormMain->SkLblUploadNote(),
+                 report.at(1).startsWith(QLatin1String("Upload (estimativa)")) ? QStringLiteral("estimativa")
+                                                                             : QStringLiteral("parcial"));
+        TReportView::Instance()->BtnRelatorioClick();
+        const QStringList lines = TReportView::Instance()->Text().split(QLatin1Char('\n'));
+        const qsizetype download = lines.indexOf(report.at(0));
+        QVERIFY2(download > 0, qPrintable(TReportView::Instance()->Text()));
+        QCOMPARE(lines.mid(download, 4),
+                 (QStringList{report.at(0), report.at(1), "Latência com carga: 31 ms", "Latência sem carga: 9 ms"}));
+        TReportView::Instance()->SkSvgCloseClick();
     }
 
     // An error page is what the page holds at 7 s: it is read (every field
