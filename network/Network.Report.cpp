@@ -39,6 +39,28 @@ QString NoReading(const TReport::TSpeedFigures &data, bool online)
     return {};
 }
 
+// A figure the page printed starts with a digit; anything else ("Unknown")
+// it did not print.
+bool IsFigure(const QString &figure)
+{
+    return !figure.isEmpty() && figure.front().isDigit();
+}
+
+// A figure and its unit as the page printed them; a missing one has no unit.
+QString Figure(const QString &figure, const QString &unit)
+{
+    return IsFigure(figure) ? QStringLiteral("%1 %2").arg(figure, unit) : QStringLiteral("desconhecido");
+}
+
+// A speed figure's line, marked final or partial on its own.
+QString SpeedFigureLine(const QString &name, const QString &figure, const QString &unit, bool final)
+{
+    if (!IsFigure(figure))
+        return QStringLiteral("%1: desconhecido").arg(name);
+    return QStringLiteral("%1: %2 (%3)")
+        .arg(name, Figure(figure, unit),
+             final ? QStringLiteral("final") : QStringLiteral("parcial: a página ainda media quando foi lida"));
+}
 } // namespace
 
 QString TReport::OneLine(const QString &AText)
@@ -101,12 +123,16 @@ QStringList TReport::SpeedLines(const TSpeedFigures &AData, bool AOnline)
 {
     if (const QString why = NoReading(AData, AOnline); !why.isEmpty())
         return {QStringLiteral("Nenhuma medição: %1.").arg(why)};
-    return {
-        AData.Final ? QStringLiteral("Leitura: final (a página já havia concluído a medição)")
-                    : QStringLiteral("Leitura: parcial (a página ainda media quando os valores foram lidos)"),
-        QStringLiteral("Download: %1 Mbps").arg(AData.Download),
-        QStringLiteral("Upload (estimativa): %1 Mbps").arg(AData.Upload),
-        QStringLiteral("Latência: %1 ms").arg(AData.Latency),
+    QStringList figures{
+        SpeedFigureLine(QStringLiteral("Download"), AData.Download, AData.DownloadUnit, AData.DownloadFinal),
+        AData.UploadEstimated
+            ? QStringLiteral("Upload (estimativa): %1 %2").arg(AData.Upload, AData.UploadUnit)
+            : SpeedFigureLine(QStringLiteral("Upload"), AData.Upload, AData.UploadUnit, AData.UploadFinal),
+        QStringLiteral("Latência com carga: %1").arg(Figure(AData.Latency, QStringLiteral("ms"))),
+    };
+    if (IsFigure(AData.UnloadedLatency))
+        figures.append(QStringLiteral("Latência sem carga: %1 ms").arg(AData.UnloadedLatency));
+    return figures + QStringList{
         QStringLiteral("IP: %1").arg(Known(AData.IP)),
         QStringLiteral("Provedor: %1").arg(Known(AData.Provider)),
         QStringLiteral("Localização: %1").arg(Known(AData.Location)),
@@ -118,5 +144,7 @@ QString TReport::SpeedReading(const TSpeedFigures &AData, bool AOnline)
 {
     if (const QString why = NoReading(AData, AOnline); !why.isEmpty())
         return QStringLiteral("nenhuma medição (%1)").arg(why);
-    return AData.Final ? QStringLiteral("leitura final") : QStringLiteral("leitura parcial");
+    // Final only when every figure the page printed was final.
+    const bool uploadFinal = AData.UploadEstimated || !IsFigure(AData.Upload) || AData.UploadFinal;
+    return AData.DownloadFinal && uploadFinal ? QStringLiteral("leitura final") : QStringLiteral("leitura parcial");
 }

@@ -49,13 +49,18 @@ public:
     {
         QString Download;
         QString Upload;
-        QString Latency;
+        QString Latency; // under load
         QString IP;
         QString Provider;
         QString Location;
         QString Servers;
-        bool Final = false; // the page had finished measuring when it was read
-        QString Failure;    // why there is no reading, when that is known
+        QString DownloadUnit; // "Kbps", "Mbps"...; empty: the figure is missing
+        QString UploadUnit;
+        QString UnloadedLatency;
+        bool UploadEstimated = false; // the upload is the estimate from the download
+        bool DownloadFinal = false;   // the page had finished the figure when it was read
+        bool UploadFinal = false;
+        QString Failure;        // why there is no reading, when that is known
         bool NotOpened = false; // the check failed at start-up: the page was never opened
     };
     // The speed section: the reading, or that none was taken and why.

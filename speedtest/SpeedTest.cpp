@@ -44,8 +44,9 @@ void TSpeedTest::CloseBrowserBody()
 
 namespace {
 
-void StartCountUp(const QString &figure)
+void StartCountUp(const QString &figure, const QString &unit)
 {
+    TSpeedTest::FView->SetCountUpFormat(Replay::DecimalsOf(figure), Replay::CardFigure(figure, unit).Unit);
     TFloatAnimation *countUp = TSpeedTest::FView->CountUp();
     countUp->SetDuration(Replay::CountUpDuration());
     countUp->SetStartValue(0);
@@ -73,7 +74,7 @@ void TSpeedTest::StartSpeedDownload()
     FTypeData = QStringLiteral("Download");
     FView->SetSkLblTitle(QStringLiteral("Testando Download"));
     FView->SetSkAniCircleRunning(true);
-    StartCountUp(FSpeedTestData.DownloadValue);
+    StartCountUp(FSpeedTestData.DownloadValue, FSpeedTestData.DownloadUnit);
 }
 
 void TSpeedTest::StartSpeedUpload()
@@ -81,7 +82,7 @@ void TSpeedTest::StartSpeedUpload()
     if (!FView)
         return;
     FTypeData = QStringLiteral("Upload");
-    StartCountUp(FSpeedTestData.UploadValue);
+    StartCountUp(FSpeedTestData.UploadValue, FSpeedTestData.UploadUnit);
 }
 
 void TSpeedTest::LoadInfosNetwork()
@@ -93,6 +94,10 @@ void TSpeedTest::LoadInfosNetwork()
     FView->SetInfosNetwork(data.UserIP.isEmpty() ? unknown : data.UserIP,
                            data.Provider.isEmpty() ? unknown : data.Provider,
                            TWindowsInfoProvider::GetWindowsVersion());
-    FView->SetSkLblParcialVisible(!data.DownloadValue.isEmpty() && !data.Final);
+    FView->SetSkLblParcialVisible(!data.DownloadValue.isEmpty() && !data.DownloadFinal);
+    const bool uploadPartial = !data.UploadValue.isEmpty() && !data.UploadFinal;
+    FView->SetSkLblUploadNote(data.UploadEstimated ? QStringLiteral("estimativa")
+                              : uploadPartial      ? QStringLiteral("parcial")
+                                                   : QString());
     FView->SetSkLblFalhouVisible(!data.PageFailure.isEmpty());
 }

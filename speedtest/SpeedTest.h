@@ -27,6 +27,10 @@ public:
     virtual void SetSkLblParcialVisible(bool visible) = 0;
     // The "falhou" caption: the page failed to load, so there is no reading.
     virtual void SetSkLblFalhouVisible(bool visible) = 0;
+    // The upload card's caption: "estimativa", "parcial" or none.
+    virtual void SetSkLblUploadNote(const QString &note) = 0;
+    // How the counter shows the pass that starts: decimal places and unit label.
+    virtual void SetCountUpFormat(int decimals, const QString &unit) = 0;
 
 protected:
     ~ISpeedTestView() = default;

@@ -123,7 +123,7 @@ class TestAccessibility : public QObject, public TNetworkPageTest
         data.Latency = QStringLiteral("14");
         data.Provider = QStringLiteral("Provedor Exemplo");
         data.UserIP = QStringLiteral("203.0.113.7");
-        data.Final = true;
+        data.DownloadFinal = true;
         TSpeedTest::FSpeedTestData = data;
         TSpeedTest::LoadInfosNetwork();
         FormMain->SetSkLblVelocidadeDownload(data.DownloadValue);

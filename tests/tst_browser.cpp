@@ -4,6 +4,7 @@
 #include "app/Forms.h"
 #include "config/Main.Settings.h"
 #include "platform/Application.h"
+#include "speedtest/Replay.h"
 #include "speedtest/SpeedTest.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
@@ -118,7 +119,18 @@ void SpeedSite(const TLoopbackRequest &request, QTcpSocket *socket)
     else if (path == "/broken/pt/")
         TLoopbackHttpServer::Answer(
             socket, TLoopbackHttpServer::Status(500, "Internal Server Error", "", "<html><body>erro</body></html>"));
-    else if (path.startsWith("/tick/") || path.startsWith("/report/"))
+    else if (path.startsWith("/units/")) {
+        // /units/<download>/<unit>/<upload>/<unit>/: a finished page that
+        // prints its figures with unit elements.
+        const QList<QByteArray> parts = path.split('/');
+        ServeHtml(socket, QByteArray("<html><body><div class=\"speed-results-container succeeded\">"
+                                     "<div id=\"speed-value\">" + parts.value(2) + "</div>"
+                                     "<div id=\"speed-units\"> " + parts.value(3) + " </div>"
+                                     "<span id=\"latency-value\">9</span><span id=\"bufferbloat-value\">31</span>"
+                                     "<span id=\"upload-value\">" + parts.value(4) + "</span>"
+                                     "<span id=\"upload-units\">" + parts.value(5) + "</span></div>"
+                                     "<span id=\"user-ip\">198.51.100.9</span></body></html>"));
+    } else if (path.startsWith("/tick/") || path.startsWith("/report/"))
         TLoopbackHttpServer::Answer(socket, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
     else
         TLoopbackHttpServer::Answer(socket, TLoopbackHttpServer::Status(404, "Not Found"));
@@ -145,8 +157,9 @@ QList<int> Ticks(const QList<TLoopbackRequest> &requests, QList<TClock::time_poi
 // What the live page shows, as the measurement holds it.
 TSpeedTestData LiveRecord()
 {
-    return TSpeedTestData{
-        "2", "91", "14", "Claro & Cia Telecom", "10.8.8.8", QStringLiteral("S\u00e3o Paulo, BR"), "Loopback, BR"};
+    // The upload is the estimate from the download: the page still shows 0.
+    return TSpeedTestData{"2",    "91",   "14",      "Claro & Cia Telecom", "10.8.8.8", QStringLiteral("S\u00e3o Paulo, BR"),
+                          "Loopback, BR", "Mbps", "Mbps", "Unknown", true};
 }
 
 QStringList Reports(const QList<TLoopbackRequest> &requests, const QByteArray &prefix)
@@ -371,7 +384,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(FormMain->Visible(), 10000);
         QCOMPARE(FConnectivity->Requests().size(), 2); // start-up and first show
         QVERIFY(FSite->Requests().isEmpty());
-        QCOMPARE(TSpeedTest::FSpeedTestData, TSpeedTestData{});
+        TSpeedTestData notOpened;
+        notOpened.PageNotOpened = true;
+        QCOMPARE(TSpeedTest::FSpeedTestData, notOpened);
     }
 
     void onlineStartReadsThePageOnceAndHandsOver()
@@ -516,13 +531,68 @@ private Q_SLOTS:
         StartProgram();
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
         const TSpeedTestData data = TSpeedTest::FSpeedTestData;
-        QCOMPARE(data.Final, final);
+        QCOMPARE(data.DownloadFinal, final);
         QCOMPARE(data.DownloadValue, final ? QStringLiteral("95") : QStringLiteral("91"));
         QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerGetInfoNetwork.isActive(), 5000);
         QCOMPARE(FormMain->SkLblParcialVisible(), !final);
         QQuickItem *caption = FindItem(FormMain, "SkLblParcial");
         QVERIFY(caption);
         QCOMPARE(caption->property("text").toString(), final ? QString() : QStringLiteral("parcial"));
+    }
+
+    // A page that prints its figures with units and decimals is read with
+    // them: the cards and the report show each figure in its true unit,
+    // never one a thousand times off, never "Unknown" for a printed figure.
+    void figuresAsThePagePrintsThem_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QStringList>("cards");  // download text and unit, upload text and unit
+        QTest::addColumn<QStringList>("report"); // the download and upload lines
+        QTest::newRow("870 Kbps") << QByteArray("/units/870/Kbps/350/Kbps/")
+                                  << QStringList{"870", "kbps", "350", "kbps"}
+                                  << QStringList{"Download: 870 Kbps (final)",
+                                                 "Upload: 350 Kbps (parcial: a página ainda media quando foi lida)"};
+        QTest::newRow("7.5 Mbps") << QByteArray("/units/7.5/Mbps/0/Mbps/") << QStringList{"7,5", "mbps", "0", "mbps"}
+                                  << QStringList{"Download: 7.5 Mbps (final)", "Upload (estimativa): 0 Mbps"};
+        QTest::newRow("7,5 Mbps") << QByteArray("/units/7,5/Mbps/0,9/Mbps/")
+                                  << QStringList{"7,5", "mbps", "0,9", "mbps"}
+                                  << QStringList{"Download: 7,5 Mbps (final)",
+                                                 "Upload: 0,9 Mbps (parcial: a página ainda media quando foi lida)"};
+        QTest::newRow("1.2 Gbps") << QByteArray("/units/1.2/Gbps/0/Mbps/") << QStringList{"1,2", "gbps", "30", "mbps"}
+                                  << QStringList{"Download: 1.2 Gbps (final)", "Upload (estimativa): 30 Mbps"};
+        QTest::newRow("1 Gbps") << QByteArray("/units/1/Gbps/940/Mbps/") << QStringList{"1", "gbps", "940", "mbps"}
+                                << QStringList{"Download: 1 Gbps (final)",
+                                               "Upload: 940 Mbps (parcial: a página ainda media quando foi lida)"};
+    }
+    void figuresAsThePagePrintsThem()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QStringList, cards);
+        QFETCH(QStringList, report);
+        GoOnline(page);
+        StartProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!FormMain->FConexaoNetPending, 5000);
+        // The cards as the end of a replay leaves them.
+        Replay::SetTimeScale(0.02);
+        const auto restore = qScopeGuard([] { Replay::SetTimeScale(1.0); });
+        FormMain->SkAniStartAnimationFinish();
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain->SkAniStartVisible() && TSpeedTest::FTypeData == QLatin1String("Upload"),
+                                 10000);
+        QCOMPARE((QStringList{FormMain->SkLblVelocidadeDownload(), FormMain->SkLblUnidadeDownload(),
+                              FormMain->SkLblVelocidadeUpload(), FormMain->SkLblUnidadeUpload()}),
+                 cards);
+        QTRY_VERIFY_WITH_TIMEOUT(!FormMain->TimerGetInfoNetwork.isActive(), 5000);
+        QCOMPARE(FormMain->SkLblUploadNote(),
+                 report.at(1).startsWith(QLatin1String("Upload (estimativa)")) ? QStringLiteral("estimativa")
+                                                                             : QStringLiteral("parcial"));
+        TReportView::Instance()->BtnRelatorioClick();
+        const QStringList lines = TReportView::Instance()->Text().split(QLatin1Char('\n'));
+        const qsizetype download = lines.indexOf(report.at(0));
+        QVERIFY2(download > 0, qPrintable(TReportView::Instance()->Text()));
+        QCOMPARE(lines.mid(download, 4),
+                 (QStringList{report.at(0), report.at(1), "Latência com carga: 31 ms", "Latência sem carga: 9 ms"}));
+        TReportView::Instance()->SkSvgCloseClick();
     }
 
     // A page that fails to load is no reading: the record says how it
@@ -598,7 +668,7 @@ private Q_SLOTS:
         qputenv("QUILLMAR_CONNECTIVITY_URL", FConnectivity->Url("/generate_204"));
         StartProgram();
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
-        QVERIFY(FormMain->FConexaoNet);
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain->FConexaoNet, 5000);
         QVERIFY(TSpeedTest::FSpeedTestData.PageNotOpened);
         QCOMPARE(PathCount(FSite->Requests(), "/pt/"), 0);
         const QString report = ReportText();

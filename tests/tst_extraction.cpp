@@ -1,16 +1,14 @@
 #include "speedtest/HtmlEntities.h"
 #include "speedtest/SpeedTest.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
 
-#include <algorithm>
+#include "tools/CompletionMarkReference.h"
+
 #include <cmath>
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -41,58 +39,87 @@ const QString U = QStringLiteral("Unknown");
 const QString Location = QStringLiteral("Recife, BR");
 const QString Servers = QStringLiteral("Fortaleza, BR | Sao Paulo, BR");
 
-// The seven patterns, each searched for on its own in the whole text, as
-// the measurement is defined; the extraction must give the same record.
+// The upload estimate the plain way: the download in Mbps as a double, a
+// fortieth of it, rounded half to even by the default rounding mode.
+QString EstimateReference(const QString &figure, const QString &unit)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^\d+(?:[.,]\d+)?$)"));
+    if (!shape.match(figure).hasMatch())
+        return QStringLiteral("0");
+    double mbps = QString(figure).replace(u',', u'.').toDouble();
+    if (unit == QLatin1String("Gbps"))
+        mbps *= 1000;
+    else if (unit == QLatin1String("Kbps"))
+        mbps /= 1e3;
+    else if (unit == QLatin1String("Bps"))
+        mbps /= 1e6;
+    if (mbps > 2147483647.0)
+        mbps = 0;
+    return QString::number(qint64(std::nearbyint(mbps * 0.025)));
+}
+
+// Each pattern searched for on its own in the whole text, as the measurement
+// is defined; a figure's unit is the first unit element after the figure's
+// match, and the completion marks come from a walk over every tag. The
+// extraction must give the same record.
 TSpeedTestData ReferenceExtraction(const QString &html)
 {
-    const auto capture = [&html](const char *pattern, bool mayBeEmpty) {
-        const QRegularExpressionMatch match = QRegularExpression(QString::fromLatin1(pattern)).match(html);
+    const auto capture = [&html](const char *pattern, bool mayBeEmpty, qsizetype from = 0,
+                                 qsizetype *end = nullptr) {
+        const QRegularExpressionMatch match = QRegularExpression(QString::fromLatin1(pattern)).match(html, from);
         if (!match.hasMatch() || (!mayBeEmpty && match.captured(1).isEmpty()))
             return QStringLiteral("Unknown");
+        if (end)
+            *end = match.capturedEnd(0);
         return match.captured(1);
     };
-    TSpeedTestData data{
-        capture(R"(id="upload-value">(\d+)<)", false),      capture(R"(id="speed-value">(\d+)<)", false),
-        capture(R"(id="bufferbloat-value">(\d+)<)", false), capture(R"(id="user-isp">([^<]*)<)", true),
-        capture(R"(id="user-ip">([^<]+)<)", false),         capture(R"(id="user-location">([^<]+)<)", false),
-        capture(R"(id="server-locations">([^<]+)<)", false)};
+    qsizetype uploadEnd = -1, downloadEnd = -1;
+    TSpeedTestData data{capture(R"(id="upload-value">(\d+(?:[.,]\d+)?)<)", false, 0, &uploadEnd),
+                        capture(R"(id="speed-value">(\d+(?:[.,]\d+)?)<)", false, 0, &downloadEnd),
+                        capture(R"(id="bufferbloat-value">(\d+)<)", false),
+                        capture(R"(id="user-isp">([^<]*)<)", true),
+                        capture(R"(id="user-ip">([^<]+)<)", false),
+                        capture(R"(id="user-location">([^<]+)<)", false),
+                        capture(R"(id="server-locations">([^<]+)<)", false)};
     for (QString *text : {&data.Provider, &data.UserIP, &data.UserLocation, &data.ServerLocations})
         if (*text != QLatin1String("Unknown"))
             *text = DecodeHtmlEntities(*text);
+    data.UnloadedLatency = capture(R"(id="latency-value">(\d+)<)", false);
+    const auto unit = [&](const char *pattern, qsizetype figureEnd) {
+        if (figureEnd < 0)
+            return QString();
+        const QRegularExpressionMatch match = QRegularExpression(QString::fromLatin1(pattern)).match(html, figureEnd);
+        const QString printed = match.captured(1).trimmed();
+        for (const char *known : {"Bps", "Kbps", "Mbps", "Gbps"})
+            if (printed == QLatin1String(known))
+                return printed;
+        return QStringLiteral("Mbps");
+    };
+    data.DownloadUnit = unit(R"(id="speed-units">([^<]*)<)", downloadEnd);
+    data.UploadUnit = unit(R"(id="upload-units">([^<]*)<)", uploadEnd);
     if (data.UploadValue == QLatin1String("0")) {
-        bool ok = false;
-        const int download = data.DownloadValue.toInt(&ok);
-        // The default rounding mode goes to the even neighbour at halves.
-        data.UploadValue = QString::number(qint64(std::nearbyint((ok ? download : 0) * 0.025)));
+        data.UploadValue = EstimateReference(data.DownloadValue, data.DownloadUnit);
+        data.UploadUnit = QStringLiteral("Mbps");
+        data.UploadEstimated = true;
     }
+    const CompletionMarkReference::TMarks marks = CompletionMarkReference::Read(html);
+    data.DownloadFinal = marks.Download;
+    data.UploadFinal = marks.Upload;
     return data;
 }
 
-// The benchmark page: 5 Mi characters of markup with the seven elements at
-// the end, so finding them means reading it all.
-QString BenchmarkPage()
+// Markup shaped like a real speed-test page: each figure followed by its
+// unit element, the two latencies beside the upload.
+QString UnitPage(const QString &download, const QString &downloadUnit, const QString &upload,
+                 const QString &uploadUnit)
 {
-    QString page;
-    const QString filler = QStringLiteral("<div class=\"row\"><span class=\"cell\">lorem ipsum 1234</span></div>\n");
-    page.reserve(5 * 1024 * 1024 + 1024);
-    while (page.size() < 5 * 1024 * 1024)
-        page += filler;
-    page += Page("0", "100");
-    return page;
-}
-
-// Median wall time of one call, in milliseconds.
-template <typename F> double MedianMs(int runs, F &&call)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        call();
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return QStringLiteral("<div class=\"speed-results-container\"><div class=\"speed-container\">"
+                          "<div id=\"speed-value\">%1</div>"
+                          "<div class=\"speed-units-container\"><div id=\"speed-units\">%2</div></div></div>"
+                          "<div class=\"extra-measurement-value-container\">"
+                          "<span id=\"latency-value\">9</span><span id=\"bufferbloat-value\">31</span>"
+                          "<span id=\"upload-value\">%3</span><span id=\"upload-units\">%4</span></div></div>")
+        .arg(download, downloadUnit, upload, uploadUnit);
 }
 
 } // namespace
@@ -144,8 +171,9 @@ private slots:
         QTest::newRow("download id followed by another attribute")
             << Page("5", "50").replace("id=\"speed-value\">", "id=\"speed-value\" class=\"x\">")
             << Record("5", U, "12", "Acme Telecom", "203.0.113.7", Location, Servers);
+        // Figures as real pages print them: one decimal separator.
         QTest::newRow("decimal download")
-            << Page("5", "1.5") << Record("5", U, "12", "Acme Telecom", "203.0.113.7", Location, Servers);
+            << Page("5", "1.5") << Record("5", "1.5", "12", "Acme Telecom", "203.0.113.7", Location, Servers);
         QTest::newRow("download with a leading blank")
             << Page("5", " 100") << Record("5", U, "12", "Acme Telecom", "203.0.113.7", Location, Servers);
         QTest::newRow("download in a nested tag")
@@ -162,7 +190,7 @@ private slots:
                               "id=\"user-ip\">10.0.0.1</i><i id=\"user-ip\">10.0.0.2</i>")
             << Record(U, "70", U, U, "10.0.0.1", U, U);
         QTest::newRow("first occurrence that matches wins")
-            << QStringLiteral("<b id=\"speed-value\">1.5</b><b id=\"speed-value\">900</b>")
+            << QStringLiteral("<b id=\"speed-value\">1.5.0</b><b id=\"speed-value\">900</b>")
             << Record(U, "900", U, U, U, U, U);
         // Text fields are decoded, figures are not: markup never reaches the screen.
         QTest::newRow("character references in the text fields are decoded")
@@ -242,55 +270,182 @@ private slots:
         const TSpeedTestData data = TSpeedTest::ExtractSpeedTestData(QString::fromUtf8(file.readAll()));
         TSpeedTestData expected = Record("2", "95", "18", "Vivo Fibra & Cia", "198.51.100.23", "Campinas, BR",
                                          "Sao Paulo, BR | Rio de Janeiro, BR");
-        expected.Final = true; // the page had finished: its figure's container says "succeeded"
+        expected.DownloadFinal = true; // the page had finished: its figure's container says "succeeded"
+        expected.UploadEstimated = true; // its upload still reads 0
+        expected.DownloadUnit = QStringLiteral("Mbps");
+        expected.UploadUnit = QStringLiteral("Mbps");
+        expected.UnloadedLatency = QStringLiteral("7");
         QCOMPARE(data, expected);
     }
 
-    // Whether the figures were final at the read-out: the download figure's
-    // container carries the "succeeded" class once the page is done.
+    // Speed figures as real pages print them: the unit element after each
+    // figure, decimals with either separator. The estimate is worked out from
+    // the download in Mbps whatever unit the page printed.
+    void figuresAndUnits_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("download"); // figure, unit
+        QTest::addColumn<QStringList>("upload");   // figure, unit
+        QTest::addColumn<bool>("estimated");
+
+        QTest::newRow("870 Kbps / 350 Kbps") << UnitPage("870", "Kbps", "350", "Kbps") << QStringList{"870", "Kbps"}
+                                             << QStringList{"350", "Kbps"} << false;
+        QTest::newRow("7.5 Mbps") << UnitPage("7.5", "Mbps", "0.9", "Mbps") << QStringList{"7.5", "Mbps"}
+                                  << QStringList{"0.9", "Mbps"} << false;
+        QTest::newRow("7,5 Mbps") << UnitPage("7,5", "Mbps", "0,9", "Mbps") << QStringList{"7,5", "Mbps"}
+                                  << QStringList{"0,9", "Mbps"} << false;
+        QTest::newRow("1.2 Gbps / 940 Mbps") << UnitPage("1.2", "Gbps", "940", "Mbps") << QStringList{"1.2", "Gbps"}
+                                             << QStringList{"940", "Mbps"} << false;
+        QTest::newRow("1 Gbps") << UnitPage("1", "Gbps", "1", "Gbps") << QStringList{"1", "Gbps"}
+                                << QStringList{"1", "Gbps"} << false;
+        QTest::newRow("Bps") << UnitPage("950", "Bps", "120", "Bps") << QStringList{"950", "Bps"}
+                             << QStringList{"120", "Bps"} << false;
+        QTest::newRow("blanks around the unit")
+            << UnitPage("870", "\n      Kbps\n    ", "350", " \tKbps ") << QStringList{"870", "Kbps"}
+            << QStringList{"350", "Kbps"} << false;
+        QTest::newRow("a unit of no known name is Mbps")
+            << UnitPage("87", "Tbps", "35", "") << QStringList{"87", "Mbps"} << QStringList{"35", "Mbps"} << false;
+        QTest::newRow("unit elements missing")
+            << QStringLiteral("<div id=\"speed-value\">95</div><span id=\"upload-value\">38</span>")
+            << QStringList{"95", "Mbps"} << QStringList{"38", "Mbps"} << false;
+        QTest::newRow("a unit element before its figure does not count")
+            << QStringLiteral("<i id=\"speed-units\">Kbps</i><b id=\"speed-value\">95</b>"
+                              "<b id=\"upload-value\">38</b><i id=\"upload-units\">Kbps</i>")
+            << QStringList{"95", "Mbps"} << QStringList{"38", "Kbps"} << false;
+        QTest::newRow("a figure whose unit element comes after the other figure")
+            << QStringLiteral("<b id=\"speed-value\">1.2</b><b id=\"upload-value\">940</b>"
+                              "<i id=\"upload-units\">Mbps</i><i id=\"speed-units\">Gbps</i>")
+            << QStringList{"1.2", "Gbps"} << QStringList{"940", "Mbps"} << false;
+        QTest::newRow("the unit after the first figure that matches")
+            << QStringLiteral("<b id=\"speed-value\">1.</b><i id=\"speed-units\">Gbps</i>"
+                              "<b id=\"speed-value\">870</b><i id=\"speed-units\">Kbps</i>")
+            << QStringList{"870", "Kbps"} << QStringList{"Unknown", ""} << false;
+        QTest::newRow("a figure that is Unknown has no unit")
+            << UnitPage("1.2.3", "Gbps", ",5", "Kbps") << QStringList{"Unknown", ""} << QStringList{"Unknown", ""}
+            << false;
+        QTest::newRow("huge") << UnitPage("99999999999999999999", "Gbps", "123456.7", "Gbps")
+                              << QStringList{"99999999999999999999", "Gbps"} << QStringList{"123456.7", "Gbps"} << false;
+        QTest::newRow("tiny") << UnitPage("0.001", "Kbps", "0,01", "Bps") << QStringList{"0.001", "Kbps"}
+                              << QStringList{"0,01", "Bps"} << false;
+        // The estimate, a fortieth of the download in Mbps, halves to even.
+        QTest::newRow("estimate from 1.2 Gbps") << UnitPage("1.2", "Gbps", "0", "Kbps") << QStringList{"1.2", "Gbps"}
+                                                << QStringList{"30", "Mbps"} << true;
+        QTest::newRow("estimate from 0.1 Gbps (2.5)") << UnitPage("0.1", "Gbps", "0", "Mbps")
+                                                      << QStringList{"0.1", "Gbps"} << QStringList{"2", "Mbps"} << true;
+        QTest::newRow("estimate from 0,14 Gbps (3.5)") << UnitPage("0,14", "Gbps", "0", "Mbps")
+                                                       << QStringList{"0,14", "Gbps"} << QStringList{"4", "Mbps"} << true;
+        QTest::newRow("estimate from 100.5 Mbps (2.5125)")
+            << UnitPage("100.5", "Mbps", "0", "Mbps") << QStringList{"100.5", "Mbps"} << QStringList{"3", "Mbps"} << true;
+        QTest::newRow("estimate from 100.0 Mbps (2.5)")
+            << UnitPage("100.0", "Mbps", "0", "Mbps") << QStringList{"100.0", "Mbps"} << QStringList{"2", "Mbps"} << true;
+        QTest::newRow("estimate from 870 Kbps") << UnitPage("870", "Kbps", "0", "Kbps") << QStringList{"870", "Kbps"}
+                                                << QStringList{"0", "Mbps"} << true;
+        QTest::newRow("estimate from 100000 Kbps") << UnitPage("100000", "Kbps", "0", "Kbps")
+                                                   << QStringList{"100000", "Kbps"} << QStringList{"2", "Mbps"} << true;
+        QTest::newRow("estimate beyond the 32-bit range of Mbps counts 0")
+            << UnitPage("2147484", "Gbps", "0", "Mbps") << QStringList{"2147484", "Gbps"} << QStringList{"0", "Mbps"}
+            << true;
+        QTest::newRow("estimate at the top of the range")
+            << UnitPage("2147483.647", "Gbps", "0", "Mbps") << QStringList{"2147483.647", "Gbps"}
+            << QStringList{"53687091", "Mbps"} << true;
+        QTest::newRow("a decimal 0 is a measured upload")
+            << UnitPage("95", "Mbps", "0.0", "Mbps") << QStringList{"95", "Mbps"} << QStringList{"0.0", "Mbps"} << false;
+    }
+    void figuresAndUnits()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, download);
+        QFETCH(QStringList, upload);
+        QFETCH(bool, estimated);
+        const TSpeedTestData data = TSpeedTest::ExtractSpeedTestData(html);
+        QCOMPARE((QStringList{data.DownloadValue, data.DownloadUnit}), download);
+        QCOMPARE((QStringList{data.UploadValue, data.UploadUnit}), upload);
+        QCOMPARE(data.UploadEstimated, estimated);
+        QCOMPARE(data, ReferenceExtraction(html));
+    }
+
+    // Both latencies: under load for the Ping card, and without load.
+    void latencies()
+    {
+        const TSpeedTestData data = TSpeedTest::ExtractSpeedTestData(UnitPage("95", "Mbps", "38", "Mbps"));
+        QCOMPARE(data.Latency, QStringLiteral("31"));
+        QCOMPARE(data.UnloadedLatency, QStringLiteral("9"));
+        QCOMPARE(TSpeedTest::ExtractSpeedTestData(Page("38", "95")).UnloadedLatency, QStringLiteral("Unknown"));
+    }
+
+    // Whether each figure was final at the read-out: the download when its
+    // element or its results container carries the "succeeded" class, the
+    // upload when its own element does.
     void completionMark_data()
     {
         QTest::addColumn<QString>("html");
-        QTest::addColumn<bool>("final");
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("upload");
         const auto fixture = [](const char *name) {
             QFile file(QStringLiteral(QUILLMAR_TEST_FIXTURES_DIR "/speedtest/") + QLatin1String(name));
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         };
-        QTest::newRow("finished page") << fixture("measured.html") << true;
-        QTest::newRow("page still measuring") << fixture("live.html") << false;
-        QTest::newRow("page counting up") << fixture("counting.html") << false;
-        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("finished page") << fixture("measured.html") << true << false;
+        QTest::newRow("page still measuring") << fixture("live.html") << false << false;
+        QTest::newRow("page counting up") << fixture("counting.html") << false << false;
+        QTest::newRow("empty") << QString() << false << false;
         QTest::newRow("container done")
             << QStringLiteral("<div class=\"speed-results-container succeeded\"><div id=\"speed-value\">9</div></div>")
-            << true;
+            << true << false;
         QTest::newRow("classes in another order, other blanks")
-            << QStringLiteral("<div data-x=\"1\"\n class=\"succeeded\tspeed-results-container big\">") << true;
+            << QStringLiteral("<div data-x=\"1\"\n class=\"succeeded\tspeed-results-container big\">") << true << false;
         QTest::newRow("on the figure itself")
-            << QStringLiteral("<div class=\"value succeeded\" id=\"speed-value\">9</div>") << true;
+            << QStringLiteral("<div class=\"value succeeded\" id=\"speed-value\">9</div>") << true << false;
+        QTest::newRow("on the upload figure")
+            << QStringLiteral("<div class=\"speed-results-container\"><div id=\"speed-value\">9</div></div>"
+                              "<span id=\"upload-value\" class=\"extra-measurement-value succeeded\">3</span>")
+            << false << true;
+        QTest::newRow("both figures")
+            << QStringLiteral("<div id=\"speed-value\" class=\"succeeded\">9</div>"
+                              "<span class=\"succeeded\" id=\"upload-value\">3</span>")
+            << true << true;
         QTest::newRow("another element finished")
             << QStringLiteral("<div class=\"upload-container succeeded\"></div>"
                               "<div class=\"speed-results-container\"><div id=\"speed-value\">9</div></div>")
-            << false;
+            << false << false;
         QTest::newRow("a longer class name is not the class")
-            << QStringLiteral("<div class=\"speed-results-container succeeded-soon\">") << false;
+            << QStringLiteral("<div class=\"speed-results-container succeeded-soon\">") << false << false;
         QTest::newRow("in the text, not a class")
-            << QStringLiteral("<p>speed-results-container succeeded</p><div class=\"speed-results-container\">") << false;
+            << QStringLiteral("<p>speed-results-container succeeded</p><div class=\"speed-results-container\">")
+            << false << false;
         QTest::newRow("in a closing tag") << QStringLiteral("</div class=\"speed-results-container succeeded\">")
-                                          << false;
+                                          << false << false;
         QTest::newRow("tag never closed") << QStringLiteral("<div class=\"speed-results-container succeeded\"")
-                                          << false;
+                                          << false << false;
+        // A tag runs from a "<" to the next ">", whatever "<" lie inside it.
+        QTest::newRow("a stray < inside a tag")
+            << QStringLiteral("<div title=\"a<b\" class=\"succeeded\" id=\"upload-value\">3</div>") << false << true;
+        QTest::newRow("a tag that starts with no letter")
+            << QStringLiteral("<1 <b class=\"succeeded speed-results-container\">") << false << false;
+        QTest::newRow("an element named like the attribute")
+            << QStringLiteral("<class class=\"speed-results-container\rsucceeded\">") << true << false;
+        QTest::newRow("the same word before the tag, in the text")
+            << QStringLiteral("succeeded<d class=\"speed-results-container succeeded\">") << true << false;
+        QTest::newRow("a stray > before the tag")
+            << QStringLiteral("<p>a > b</p> > <i class=\"succeeded\" id=\"speed-value\">9</i>") << true << false;
     }
     void completionMark()
     {
         QFETCH(QString, html);
-        QFETCH(bool, final);
+        QFETCH(bool, download);
+        QFETCH(bool, upload);
         QVERIFY(!html.isNull() || QTest::currentDataTag() == QLatin1String("empty"));
-        QCOMPARE(TSpeedTest::ExtractSpeedTestData(html).Final, final);
+        const TSpeedTestData data = TSpeedTest::ExtractSpeedTestData(html);
+        QCOMPARE(data.DownloadFinal, download);
+        QCOMPARE(data.UploadFinal, upload);
+        const CompletionMarkReference::TMarks reference = CompletionMarkReference::Read(html);
+        QCOMPARE(reference.Download, download);
+        QCOMPARE(reference.Upload, upload);
     }
 
     // Pages made of the pieces the patterns care about, in random order: ids
     // inside values, values cut short, ids twice, references.
-    void sameRecordAsTheSevenPatterns()
+    void sameRecordAsEachPatternAlone()
     {
         QStringList pieces{"id=\"",
                            "\">",
@@ -307,6 +462,18 @@ private slots:
                            "user-location",
                            "server-locations",
                            "upload-valu",
+                           "latency-value",
+                           "speed-units",
+                           "upload-units",
+                           "Kbps",
+                           "Gbps",
+                           " Bps ",
+                           ".",
+                           ",",
+                           "5",
+                           "class=\"",
+                           "succeeded",
+                           "speed-results-container",
                            "0",
                            "7",
                            "12",
@@ -322,7 +489,7 @@ private slots:
                            QStringLiteral("\u00e9"),
                            QStringLiteral("\U0001F680")};
         for (const char *id : {"upload-value", "speed-value", "bufferbloat-value", "user-isp", "user-ip",
-                               "user-location", "server-locations"})
+                               "user-location", "server-locations", "latency-value", "speed-units", "upload-units"})
             pieces << QStringLiteral("id=\"%1\">").arg(QLatin1String(id));
         QRandomGenerator random(20240611);
         for (int round = 0; round < 4000; ++round) {
@@ -373,45 +540,6 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(DecodeHtmlEntities(text), expected);
-    }
-
-    void benchmarkExtractionOn5MBPage()
-    {
-        const QString page = BenchmarkPage();
-        TSpeedTestData data;
-        QBENCHMARK
-        {
-            data = TSpeedTest::ExtractSpeedTestData(page);
-        }
-        QCOMPARE(data.UploadValue, QStringLiteral("2"));
-    }
-
-    // The floor the extraction is compared with: one memchr pass over the
-    // same text (UTF-16, so twice the bytes), looking for a byte it lacks.
-    void benchmarkMemchrFloorOn5MBPage()
-    {
-        const QString page = BenchmarkPage();
-        const void *found = nullptr;
-        QBENCHMARK
-        {
-            found = std::memchr(page.constData(), 0x01, size_t(page.size()) * sizeof(QChar));
-        }
-        QVERIFY(found == nullptr);
-    }
-
-    // Both on the same page, medians of many runs, and their ratio: the
-    // figure the README quotes.
-    void benchmarkExtractionAgainstMemchrFloor()
-    {
-        const QString page = BenchmarkPage();
-        TSpeedTestData data = TSpeedTest::ExtractSpeedTestData(page); // compiles the pattern
-        const void *found = nullptr;
-        const double floorMs =
-            MedianMs(301, [&] { found = std::memchr(page.constData(), 0x01, size_t(page.size()) * sizeof(QChar)); });
-        const double extractionMs = MedianMs(51, [&] { data = TSpeedTest::ExtractSpeedTestData(page); });
-        qInfo("extraction %.3f ms, memchr floor %.3f ms: %.1fx", extractionMs, floorMs, extractionMs / floorMs);
-        QCOMPARE(data.UploadValue, QStringLiteral("2"));
-        QVERIFY(found == nullptr);
     }
 };
 

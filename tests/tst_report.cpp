@@ -154,17 +154,17 @@ private Q_SLOTS:
         measured.Download = QStringLiteral("95");
         measured.Upload = QStringLiteral("40");
         measured.Latency = QStringLiteral("7");
+        measured.DownloadUnit = QStringLiteral("Mbps");
+        measured.UploadUnit = QStringLiteral("Mbps");
         measured.IP = QStringLiteral("198.51.100.23");
         measured.Provider = QStringLiteral("Vivo Fibra & Cia");
         measured.Location = QStringLiteral("Campinas, BR");
         measured.Servers = QStringLiteral("Sao Paulo, BR | Rio de Janeiro, BR");
         TReport::TSpeedFigures final = measured;
-        final.Final = true;
-        QTest::newRow("partial reading") << true << measured
-                                         << QStringLiteral(
-                                                "Leitura: parcial (a página ainda media quando os valores foram lidos)");
-        QTest::newRow("final reading") << true << final
-                                       << QStringLiteral("Leitura: final (a página já havia concluído a medição)");
+        final.DownloadFinal = true;
+        QTest::newRow("partial reading")
+            << true << measured << QStringLiteral("Download: 95 Mbps (parcial: a página ainda media quando foi lida)");
+        QTest::newRow("final reading") << true << final << QStringLiteral("Download: 95 Mbps (final)");
         QTest::newRow("offline") << false << TReport::TSpeedFigures{}
                                  << QStringLiteral(
                                         "Nenhuma medição: sem conexão com a Internet quando o programa abriu.");
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(speed > 0);
         QCOMPARE(lines.value(speed + 1), speedLine);
         // The figures follow the reading's state.
-        QCOMPARE(lines.contains(QStringLiteral("Download: 95 Mbps")), !data.Download.isEmpty() && online);
+        QCOMPARE(!lines.filter(QStringLiteral("Download: 95 Mbps")).isEmpty(), !data.Download.isEmpty() && online);
         QVERIFY(lines.indexOf(QStringLiteral("== Ações executadas ==")) > speed);
         QVERIFY(lines.contains(QStringLiteral("Nenhuma ação executada.")));
     }
@@ -211,7 +211,7 @@ private Q_SLOTS:
         TReport::TSpeedFigures measured;
         measured.Download = QStringLiteral("95");
         TReport::TSpeedFigures final = measured;
-        final.Final = true;
+        final.DownloadFinal = true;
         TReport::TSpeedFigures failed;
         failed.Failure = QStringLiteral("a página de medição falhou ao carregar: conexão recusada");
         TReport::TSpeedFigures notOpened;
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         TReport::TSpeedFigures data;
         data.Download = QStringLiteral("95");
-        data.Final = true;
+        data.DownloadFinal = true;
         data.Provider = outside;
         TReport::TInputs in;
         in.Identity = {outside, outside, outside};
@@ -320,7 +320,7 @@ private Q_SLOTS:
     {
         TReport::TSpeedFigures data;
         data.Download = QStringLiteral("95");
-        data.Final = true;
+        data.DownloadFinal = true;
         data.IP = QStringLiteral("Unknown");
         const QStringList lines = TReport::SpeedLines(data, true);
         for (const char *line :
@@ -340,6 +340,72 @@ private Q_SLOTS:
         Run(ntPingTest);
         QTRY_VERIFY_WITH_TIMEOUT(!TNetwork_Settings::FProcess->IsRunning(), 10000);
         QCOMPARE(TActionLog::LatestDiagnosis(), QStringLiteral("Diagnóstico: problema de DNS."));
+    }
+
+    // The speed figures as the page printed them, each with its unit and
+    // marked final or partial on its own; the estimate named as such; a
+    // figure the page did not print has no unit; both latencies.
+    void speedFigureLines_data()
+    {
+        QTest::addColumn<TReport::TSpeedFigures>("data");
+        QTest::addColumn<QStringList>("lines");
+        TReport::TSpeedFigures figures;
+        figures.Download = QStringLiteral("870");
+        figures.DownloadUnit = QStringLiteral("Kbps");
+        figures.Upload = QStringLiteral("350");
+        figures.UploadUnit = QStringLiteral("Kbps");
+        figures.Latency = QStringLiteral("48");
+        figures.UnloadedLatency = QStringLiteral("12");
+        figures.DownloadFinal = true;
+        figures.UploadFinal = true;
+        QTest::newRow("both final, both latencies")
+            << figures
+            << QStringList{"Download: 870 Kbps (final)", "Upload: 350 Kbps (final)", "Latência com carga: 48 ms",
+                           "Latência sem carga: 12 ms"};
+
+        TReport::TSpeedFigures decimals = figures;
+        decimals.Download = QStringLiteral("1.2");
+        decimals.DownloadUnit = QStringLiteral("Gbps");
+        decimals.Upload = QStringLiteral("7,5");
+        decimals.UploadUnit = QStringLiteral("Mbps");
+        decimals.UploadFinal = false;
+        decimals.UnloadedLatency = QStringLiteral("Unknown");
+        QTest::newRow("final download, partial upload, no unloaded latency")
+            << decimals
+            << QStringList{"Download: 1.2 Gbps (final)",
+                           "Upload: 7,5 Mbps (parcial: a página ainda media quando foi lida)",
+                           "Latência com carga: 48 ms"};
+
+        TReport::TSpeedFigures estimate = figures;
+        estimate.Download = QStringLiteral("100");
+        estimate.DownloadUnit = QStringLiteral("Mbps");
+        estimate.DownloadFinal = false;
+        estimate.Upload = QStringLiteral("2");
+        estimate.UploadUnit = QStringLiteral("Mbps");
+        estimate.UploadEstimated = true;
+        QTest::newRow("estimated upload")
+            << estimate
+            << QStringList{"Download: 100 Mbps (parcial: a página ainda media quando foi lida)",
+                           "Upload (estimativa): 2 Mbps", "Latência com carga: 48 ms", "Latência sem carga: 12 ms"};
+
+        TReport::TSpeedFigures missing;
+        missing.Download = QStringLiteral("Unknown");
+        missing.Upload = QStringLiteral("Unknown");
+        missing.Latency = QStringLiteral("Unknown");
+        missing.UnloadedLatency = QStringLiteral("Unknown");
+        QTest::newRow("figures the page did not print")
+            << missing
+            << QStringList{"Download: desconhecido", "Upload: desconhecido", "Latência com carga: desconhecido"};
+    }
+    void speedFigureLines()
+    {
+        QFETCH(TReport::TSpeedFigures, data);
+        QFETCH(QStringList, lines);
+        const QStringList speed = TReport::SpeedLines(data, true);
+        const qsizetype first = speed.indexOf(lines.first());
+        QVERIFY2(first >= 0, qPrintable(speed.join(QLatin1Char('\n'))));
+        QCOMPARE(speed.mid(first, lines.size()), lines);
+        QVERIFY(speed.filter(QStringLiteral("Latência")).size() == lines.filter(QStringLiteral("Latência")).size());
     }
 };
 

@@ -103,6 +103,17 @@ class TestSpeedPage : public QObject
         QVERIFY(Item("TabSpeedTest")->isVisible());
     }
 
+    // Where the named items lie in the window.
+    QList<QRectF> SceneBoxes(const QStringList &names) const
+    {
+        QList<QRectF> out;
+        for (const QString &name : names) {
+            QQuickItem *item = FindItem(FormMain, name);
+            out << (item ? item->mapRectToScene(QRectF(QPointF(), item->size())) : QRectF());
+        }
+        return out;
+    }
+
     void Press()
     {
         QQuickItem *start = Item("SkAniStart");
@@ -198,22 +209,29 @@ class TestSpeedPage : public QObject
         return counts;
     }
 
-    // Checks one pass of the counter: whole numbers, never down, from 0 to
-    // the figure plus one (only "0" for a figure that is no number).
+    // Checks one pass of the counter: never down, from 0 to the figure plus
+    // one (only "0" for a figure that is no number), with as many decimals as
+    // the figure has (the decimal comma) and whole numbers otherwise.
     void CheckPass(const QStringList &counts, const QString &figure)
     {
-        qint64 previous = 0;
+        const int decimals = Replay::DecimalsOf(figure);
+        double previous = 0;
         for (const QString &c : counts) {
+            const qsizetype comma = c.indexOf(u',');
+            QCOMPARE(comma < 0 ? 0 : c.size() - comma - 1, qsizetype(decimals));
             bool ok = false;
-            const qint64 value = c.toLongLong(&ok);
+            const double value = QString(c).replace(u',', u'.').toDouble(&ok);
             QVERIFY2(ok, qPrintable(c));
             QVERIFY2(value >= previous, qPrintable(counts.join(' ')));
             previous = value;
         }
-        bool number = false;
-        const qint64 figureValue = figure.toInt(&number);
         const QString last = counts.isEmpty() ? QStringLiteral("0") : counts.last();
-        QCOMPARE(last, number ? QString::number(figureValue + 1) : QStringLiteral("0"));
+        const float stop = Replay::StopValueFor(figure);
+        QCOMPARE(last, stop == 0 ? QStringLiteral("0") : Replay::CounterText(stop, decimals));
+        bool whole = false;
+        const qint64 figureValue = figure.toInt(&whole);
+        if (whole)
+            QCOMPARE(last, QString::number(figureValue + 1));
     }
 
 private Q_SLOTS:
@@ -449,28 +467,21 @@ private Q_SLOTS:
         ShowMain(true);
         const QStringList names{"RectCardDownload", "RectCardUpload", "RectCardPing", "SkLblVelocidadeDownload",
                                 "SkLblTitle", "SkAniStart", "SkAniCircle", "SkLblIP", "LayHeaderDataSpeed"};
-        const auto boxes = [&] {
-            QList<QRectF> out;
-            for (const QString &name : names) {
-                QQuickItem *item = FindItem(FormMain, name);
-                out << (item ? item->mapRectToScene(QRectF(QPointF(), item->size())) : QRectF());
-            }
-            return out;
-        };
+        const auto boxes = [&] { return SceneBoxes(names); };
         QQuickItem *note = Item("SkLblParcial");
         QVERIFY(note);
         QVERIFY(!note->isVisible());
         // A final reading fills the row (its values may take more lines) and
         // shows no caption.
         TSpeedTestData partial = Measurement("91", "2", "14");
-        partial.Final = true;
+        partial.DownloadFinal = true;
         TSpeedTest::FSpeedTestData = partial;
         TSpeedTest::LoadInfosNetwork();
         QTest::qWait(50);
         QVERIFY(!note->isVisible());
         const QList<QRectF> before = boxes();
 
-        partial.Final = false;
+        partial.DownloadFinal = false;
         TSpeedTest::FSpeedTestData = partial;
         TSpeedTest::LoadInfosNetwork();
         QTRY_VERIFY(note->isVisible());
@@ -492,11 +503,61 @@ private Q_SLOTS:
                 QVERIFY(!child->mapRectToItem(card, QRectF(QPointF(), child->size())).intersects(noteBox));
         }
 
-        partial.Final = true;
+        partial.DownloadFinal = true;
         TSpeedTest::FSpeedTestData = partial;
         TSpeedTest::LoadInfosNetwork();
         QTRY_VERIFY(!note->isVisible());
         QCOMPARE(boxes(), before);
+    }
+
+    // The upload card names its figure for what it is: the estimate from the
+    // download, a reading taken while the page still measured, or neither.
+    // The caption moves nothing.
+    void uploadCaption_data()
+    {
+        QTest::addColumn<bool>("estimated");
+        QTest::addColumn<bool>("final");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("estimate") << true << false << "estimativa";
+        QTest::newRow("measured, partial") << false << false << "parcial";
+        QTest::newRow("measured, final") << false << true << "";
+    }
+    void uploadCaption()
+    {
+        QFETCH(bool, estimated);
+        QFETCH(bool, final);
+        QFETCH(QString, caption);
+        ShowMain(true);
+        QQuickItem *note = Item("SkLblUploadNote");
+        QVERIFY(note);
+        QVERIFY(!note->isVisible());
+        const QStringList names{"RectCardDownload", "RectCardUpload", "RectCardPing", "SkLblVelocidadeUpload",
+                                "SkLblUnidadeUpload", "SkLblTitle", "SkAniStart", "LayHeaderDataSpeed"};
+        const QList<QRectF> before = SceneBoxes(names);
+        TSpeedTestData data = Measurement("100", "2", "14");
+        data.UploadEstimated = estimated;
+        data.UploadFinal = final;
+        data.DownloadFinal = true;
+        TSpeedTest::FSpeedTestData = data;
+        TSpeedTest::LoadInfosNetwork();
+        QTRY_COMPARE(FormMain->SkLblUploadNote(), caption);
+        QTest::qWait(50);
+        QCOMPARE(note->isVisible(), !caption.isEmpty());
+        QCOMPARE(note->property("text").toString(), caption);
+        QCOMPARE(SceneBoxes(names), before);
+        if (caption.isEmpty())
+            return;
+        // Over the caption row's free end: neither the title nor its icon.
+        QQuickItem *card = Item("RectCardUpload");
+        const QRectF noteBox = note->mapRectToItem(
+            card, QRectF(QPointF(), QSizeF(note->property("contentWidth").toReal(), note->height())));
+        QVERIFY(QRectF(QPointF(), card->size()).contains(noteBox));
+        for (QQuickItem *child : card->findChildren<QQuickItem *>()) {
+            if (child == note || !child->isVisible())
+                continue;
+            if (child->property("text").toString() == QLatin1String("Upload") || child->inherits("SvgIcon"))
+                QVERIFY(!child->mapRectToItem(card, QRectF(QPointF(), child->size())).intersects(noteBox));
+        }
     }
 
     // The particle ring lies whole between the title and the page's bottom
@@ -790,6 +851,79 @@ private Q_SLOTS:
         QCOMPARE(lastValues, (QList<float>{10, 10, 10}));
     }
 
+    // Figures as the page printed them: the count-up goes to the decimal
+    // figure (plus one, as for whole figures) showing its decimals with the
+    // comma, the counter's unit is the figure's, and the cards show the
+    // figure with the decimal comma and its unit in the cards' lower case;
+    // a figure the page did not print has no unit. Nothing moves or resizes.
+    void replayOfFiguresWithUnits_data()
+    {
+        QTest::addColumn<QStringList>("download"); // stored figure, unit, card text, card unit
+        QTest::addColumn<QStringList>("upload");
+        QTest::newRow("870 Kbps / 350 Kbps") << QStringList{"870", "Kbps", "870", "kbps"}
+                                             << QStringList{"350", "Kbps", "350", "kbps"};
+        QTest::newRow("7.5 Mbps / 0,9 Mbps") << QStringList{"7.5", "Mbps", "7,5", "mbps"}
+                                             << QStringList{"0,9", "Mbps", "0,9", "mbps"};
+        QTest::newRow("1.2 Gbps / 940 Mbps") << QStringList{"1.2", "Gbps", "1,2", "gbps"}
+                                             << QStringList{"940", "Mbps", "940", "mbps"};
+        QTest::newRow("Unknown download") << QStringList{"Unknown", "", "Unknown", ""}
+                                          << QStringList{"0", "Mbps", "0", "mbps"};
+    }
+    void replayOfFiguresWithUnits()
+    {
+        QFETCH(QStringList, download);
+        QFETCH(QStringList, upload);
+        ShowMain(true);
+        const QStringList names{"RectCardDownload", "RectCardUpload", "RectCardPing", "SkLblVelocidadeDownload",
+                                "SkLblUnidadeDownload", "SkLblVelocidadeUpload", "SkLblUnidadeUpload",
+                                "SkLblContadorVelocidade", "SkLblMbps", "SkLblTitle", "LayHeaderDataSpeed"};
+        const auto boxes = [&] { return SceneBoxes(names); };
+        const QList<QRectF> before = boxes();
+        TSpeedTestData data = Measurement(download[0], upload[0], "14");
+        data.DownloadUnit = download[1];
+        data.UploadUnit = upload[1];
+        TSpeedTest::FSpeedTestData = data;
+        Record();
+        QStringList counterUnits;
+        connect(FormMain, &TFormMain::skLblMbpsChanged, this,
+                [&] { counterUnits << Item("SkLblMbps")->property("text").toString(); });
+        Press();
+        QTRY_VERIFY_WITH_TIMEOUT(!FEvents.isEmpty() && Idle() && TSpeedTest::FTypeData == QLatin1String("Upload"),
+                                 15000);
+        CheckPass(Counts("Download"), download[0]);
+        CheckPass(Counts("Upload"), upload[0]);
+        // The counter's unit follows each pass, and is back to "mbps" at rest.
+        QCOMPARE(Item("SkLblMbps")->property("text").toString(), QStringLiteral("mbps"));
+        for (const QString &unit : counterUnits)
+            QVERIFY2(unit == download[3] || unit == upload[3] || unit == QLatin1String("mbps"), qPrintable(unit));
+        QCOMPARE(Item("SkLblVelocidadeDownload")->property("text").toString(), download[2]);
+        QCOMPARE(Item("SkLblUnidadeDownload")->property("text").toString(), download[3]);
+        QCOMPARE(Item("SkLblVelocidadeUpload")->property("text").toString(), upload[2]);
+        QCOMPARE(Item("SkLblUnidadeUpload")->property("text").toString(), upload[3]);
+        QCOMPARE(Item("SkLblUnidadePing")->property("text").toString(), QStringLiteral("ms"));
+        QCOMPARE(boxes(), before);
+        QVERIFY(FErrors.isEmpty());
+    }
+
+    // The counter's unit while a pass runs is the unit of its figure.
+    void counterUnitDuringThePasses()
+    {
+        ShowMain(true);
+        TSpeedTestData data = Measurement("870", "1.2", "14");
+        data.DownloadUnit = QStringLiteral("Kbps");
+        data.UploadUnit = QStringLiteral("Gbps");
+        TSpeedTest::FSpeedTestData = data;
+        QStringList seen;
+        connect(FormMain, &TFormMain::skLblContadorVelocidadeChanged, this, [&] {
+            const QString unit = Item("SkLblMbps")->property("text").toString();
+            if (!TSpeedTest::FTypeData.isEmpty() && (seen.isEmpty() || seen.last() != TSpeedTest::FTypeData + unit))
+                seen << TSpeedTest::FTypeData + unit;
+        });
+        Press();
+        QTRY_VERIFY_WITH_TIMEOUT(Idle() && TSpeedTest::FTypeData == QLatin1String("Upload"), 15000);
+        QCOMPARE(seen, (QStringList{"Downloadkbps", "Uploadgbps", "Uploadmbps"}));
+    }
+
     void stopValuesAndCounterText_data()
     {
         QTest::addColumn<QString>("figure");
@@ -800,6 +934,11 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << 0.0f;
         QTest::newRow("too large") << "99999999999" << 0.0f;
         QTest::newRow("largest") << "2147483647" << 2147483648.0f;
+        QTest::newRow("7.5") << "7.5" << 8.5f;
+        QTest::newRow("7,5") << "7,5" << 8.5f;
+        QTest::newRow("0.9") << "0.9" << 1.9f;
+        QTest::newRow("two separators") << "1.2.3" << 0.0f;
+        QTest::newRow("separator without decimals") << "7." << 0.0f;
     }
     void stopValuesAndCounterText()
     {
@@ -810,6 +949,17 @@ private Q_SLOTS:
         QCOMPARE(Replay::CounterText(96.0f), QStringLiteral("96"));
         QCOMPARE(Replay::CounterText(0.4f), QStringLiteral("0"));
         QCOMPARE(Replay::CounterText(-0.7f), QStringLiteral("0"));
+        // With decimals: cut toward zero, the decimal comma; a stop value a
+        // hair below its decimal figure in single precision still shows it.
+        QCOMPARE(Replay::CounterText(8.5f, 1), QStringLiteral("8,5"));
+        QCOMPARE(Replay::CounterText(8.3f, 1), QStringLiteral("8,3"));
+        QCOMPARE(Replay::CounterText(8.29f, 1), QStringLiteral("8,2"));
+        QCOMPARE(Replay::CounterText(0.0f, 1), QStringLiteral("0,0"));
+        QCOMPARE(Replay::CounterText(1.25f, 2), QStringLiteral("1,25"));
+        QCOMPARE(Replay::DecimalsOf(QStringLiteral("7,5")), 1);
+        QCOMPARE(Replay::DecimalsOf(QStringLiteral("0.125")), 2);
+        QCOMPARE(Replay::DecimalsOf(QStringLiteral("95")), 0);
+        QCOMPARE(Replay::DecimalsOf(QStringLiteral("Unknown")), 0);
     }
 
     // ---- real durations ---------------------------------------------------

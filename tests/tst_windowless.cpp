@@ -64,6 +64,9 @@ struct TSpeedViewRecorder : ISpeedTestView
     void SetSkLblFalhouVisible(bool visible) override { Failed = visible; }
     bool Failed = false;
     bool Partial = true;
+    void SetSkLblUploadNote(const QString &note) override { UploadNote = note; }
+    QString UploadNote;
+    void SetCountUpFormat(int, const QString &) override {}
 };
 
 } // namespace

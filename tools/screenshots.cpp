@@ -19,6 +19,7 @@
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
 #include "platform/LottieItem.h"
+#include "speedtest/Replay.h"
 #include "speedtest/SpeedTest.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
@@ -235,14 +236,27 @@ int TakeScreenshots(TApplication &app, const QString &dir, bool offline)
     // "parcial". The cards show the figures as a finished replay leaves them.
     {
         const TSpeedTestData kept = TSpeedTest::FSpeedTestData;
-        TSpeedTest::FSpeedTestData = TSpeedTest::ExtractSpeedTestData(QString::fromUtf8(Fixture("live.html")));
-        TSpeedTest::LoadInfosNetwork();
-        FormMain->SetSkLblVelocidadeDownload(TSpeedTest::FSpeedTestData.DownloadValue);
-        FormMain->SetSkLblVelocidadeUpload(TSpeedTest::FSpeedTestData.UploadValue);
-        FormMain->SetSkLblPing(TSpeedTest::FSpeedTestData.Latency);
+        const auto showReading = [](const QString &page) {
+            TSpeedTest::FSpeedTestData = TSpeedTest::ExtractSpeedTestData(page);
+            TSpeedTest::LoadInfosNetwork();
+            const TSpeedTestData &data = TSpeedTest::FSpeedTestData;
+            const Replay::TCardFigure download = Replay::CardFigure(data.DownloadValue, data.DownloadUnit);
+            const Replay::TCardFigure upload = Replay::CardFigure(data.UploadValue, data.UploadUnit);
+            FormMain->SetSkLblVelocidadeDownload(download.Text, download.Unit);
+            FormMain->SetSkLblVelocidadeUpload(upload.Text, upload.Unit);
+            FormMain->SetSkLblPing(data.Latency);
+        };
+        showReading(QString::fromUtf8(Fixture("live.html")));
         FormMain->BtnTesteVelocidadeClick();
         Wait(1000);
         shooter.Shot(FormMain, QStringLiteral("19-speed-partial"));
+        // Figures in the units the page printed, with decimals.
+        showReading(QStringLiteral("<div class=\"speed-results-container succeeded\"><div id=\"speed-value\">1.2</div>"
+                                   "<div id=\"speed-units\">Gbps</div><span id=\"bufferbloat-value\">31</span>"
+                                   "<span id=\"upload-value\">870</span><span id=\"upload-units\"> Kbps </span></div>"
+                                   "<span id=\"user-ip\">203.0.113.7</span>"));
+        Wait(500);
+        shooter.Shot(FormMain, QStringLiteral("22-speed-units"));
         TSpeedTest::FSpeedTestData = kept;
         TSpeedTest::LoadInfosNetwork();
         FormMain->BtnOutrosTestesClick();

@@ -271,21 +271,32 @@ void TFormMain::SetSkLblFalhouVisible(bool visible)
     Q_EMIT infosNetworkChanged();
 }
 
-void TFormMain::SetSkLblVelocidadeDownload(const QString &text)
+void TFormMain::SetSkLblUploadNote(const QString &note)
+{
+    if (FSkLblUploadNote == note)
+        return;
+    FSkLblUploadNote = note;
+    Q_EMIT infosNetworkChanged();
+}
+
+void TFormMain::SetSkLblVelocidadeDownload(const QString &text, const QString &unit)
 {
     FSkLblVelocidadeDownload = text;
+    FSkLblUnidadeDownload = unit;
     Q_EMIT speedCardsChanged();
 }
 
-void TFormMain::SetSkLblVelocidadeUpload(const QString &text)
+void TFormMain::SetSkLblVelocidadeUpload(const QString &text, const QString &unit)
 {
     FSkLblVelocidadeUpload = text;
+    FSkLblUnidadeUpload = unit;
     Q_EMIT speedCardsChanged();
 }
 
-void TFormMain::SetSkLblPing(const QString &text)
+void TFormMain::SetSkLblPing(const QString &text, const QString &unit)
 {
     FSkLblPing = text;
+    FSkLblUnidadePing = unit;
     Q_EMIT speedCardsChanged();
 }
 
@@ -295,6 +306,15 @@ void TFormMain::SetSkLblContadorVelocidade(const QString &text)
         return;
     FSkLblContadorVelocidade = text;
     Q_EMIT skLblContadorVelocidadeChanged();
+}
+
+void TFormMain::SetCountUpFormat(int decimals, const QString &unit)
+{
+    FCountUpDecimals = decimals;
+    if (FSkLblMbps == unit)
+        return;
+    FSkLblMbps = unit;
+    Q_EMIT skLblMbpsChanged();
 }
 
 void TFormMain::SetSkAniStartVisible(bool visible)
@@ -361,23 +381,28 @@ void TFormMain::SkAniStartAnimationFinish()
 
 void TFormMain::ALFloatAniDisplayProcess()
 {
-    SetSkLblContadorVelocidade(Replay::CounterText(ALFloatAniDisplay->CurrentValue()));
+    SetSkLblContadorVelocidade(Replay::CounterText(ALFloatAniDisplay->CurrentValue(), FCountUpDecimals));
 }
 
 void TFormMain::ALFloatAniDisplayFinish()
 {
     const TSpeedTestData &data = TSpeedTest::FSpeedTestData;
     if (TSpeedTest::FTypeData == QLatin1String("Download")) {
-        SetSkLblVelocidadeDownload(data.DownloadValue);
+        const Replay::TCardFigure download = Replay::CardFigure(data.DownloadValue, data.DownloadUnit);
+        SetSkLblVelocidadeDownload(download.Text, download.Unit);
         SetSkLblTitle(QStringLiteral("Testando Upload"));
         // The pause before the upload pass is a timer: the window keeps
         // painting and answering meanwhile.
         QTimer::singleShot(Replay::PauseMs(), this, [] { TSpeedTest::StartSpeedUpload(); });
     } else if (TSpeedTest::FTypeData == QLatin1String("Upload")) {
-        SetSkLblVelocidadeUpload(data.UploadValue);
-        SetSkLblPing(data.Latency);
+        const Replay::TCardFigure upload = Replay::CardFigure(data.UploadValue, data.UploadUnit);
+        SetSkLblVelocidadeUpload(upload.Text, upload.Unit);
+        // A latency the page did not print has no unit after it.
+        const bool latencyShown = Replay::CardFigure(data.Latency, QString()).Unit.size() > 0;
+        SetSkLblPing(data.Latency, latencyShown ? QStringLiteral("ms") : QString());
         SetSkAniCircleRunning(false);
         SetSkAniCircleOpacity(Replay::RingOpacityResting);
+        SetCountUpFormat(0, QStringLiteral("mbps"));
         SetSkLblContadorVelocidade(QStringLiteral("0"));
         SetSkLblTitle(QStringLiteral("Teste de Velocidade"));
         SetSkAniStartVisible(true);

@@ -42,8 +42,16 @@ class TFormMain : public TForm, public INetworkView, public ISpeedTestView
     Q_PROPERTY(bool SkLblParcialVisible READ SkLblParcialVisible NOTIFY infosNetworkChanged)
     // The page failed to load: there is no measurement.
     Q_PROPERTY(bool SkLblFalhouVisible READ SkLblFalhouVisible NOTIFY infosNetworkChanged)
+    // The upload card's caption: "estimativa", "parcial" or empty.
+    Q_PROPERTY(QString SkLblUploadNote READ SkLblUploadNote NOTIFY infosNetworkChanged)
     Q_PROPERTY(QString SkLblVelocidadeDownload READ SkLblVelocidadeDownload NOTIFY speedCardsChanged)
     Q_PROPERTY(QString SkLblVelocidadeUpload READ SkLblVelocidadeUpload NOTIFY speedCardsChanged)
+    // The cards' unit labels, in the unit the page printed ("kbps", "mbps").
+    Q_PROPERTY(QString SkLblUnidadeDownload READ SkLblUnidadeDownload NOTIFY speedCardsChanged)
+    Q_PROPERTY(QString SkLblUnidadeUpload READ SkLblUnidadeUpload NOTIFY speedCardsChanged)
+    Q_PROPERTY(QString SkLblUnidadePing READ SkLblUnidadePing NOTIFY speedCardsChanged)
+    // The counter's unit label.
+    Q_PROPERTY(QString SkLblMbps READ SkLblMbps NOTIFY skLblMbpsChanged)
     Q_PROPERTY(QString SkLblPing READ SkLblPing NOTIFY speedCardsChanged)
     Q_PROPERTY(QString SkLblContadorVelocidade READ SkLblContadorVelocidade NOTIFY skLblContadorVelocidadeChanged)
     Q_PROPERTY(bool SkAniStartVisible READ SkAniStartVisible NOTIFY skAniStartVisibleChanged)
@@ -96,14 +104,21 @@ public:
     void SetSkLblParcialVisible(bool visible) override;
     bool SkLblFalhouVisible() const { return FSkLblFalhouVisible; }
     void SetSkLblFalhouVisible(bool visible) override;
+    QString SkLblUploadNote() const { return FSkLblUploadNote; }
+    void SetSkLblUploadNote(const QString &note) override;
     QString SkLblVelocidadeDownload() const { return FSkLblVelocidadeDownload; }
     QString SkLblVelocidadeUpload() const { return FSkLblVelocidadeUpload; }
+    QString SkLblUnidadeDownload() const { return FSkLblUnidadeDownload; }
+    QString SkLblUnidadeUpload() const { return FSkLblUnidadeUpload; }
+    QString SkLblUnidadePing() const { return FSkLblUnidadePing; }
     QString SkLblPing() const { return FSkLblPing; }
-    void SetSkLblVelocidadeDownload(const QString &text);
-    void SetSkLblVelocidadeUpload(const QString &text);
-    void SetSkLblPing(const QString &text);
+    void SetSkLblVelocidadeDownload(const QString &text, const QString &unit = QStringLiteral("mbps"));
+    void SetSkLblVelocidadeUpload(const QString &text, const QString &unit = QStringLiteral("mbps"));
+    void SetSkLblPing(const QString &text, const QString &unit = QStringLiteral("ms"));
     QString SkLblContadorVelocidade() const { return FSkLblContadorVelocidade; }
     void SetSkLblContadorVelocidade(const QString &text);
+    QString SkLblMbps() const { return FSkLblMbps; }
+    void SetCountUpFormat(int decimals, const QString &unit) override;
     bool SkAniStartVisible() const { return FSkAniStartVisible; }
     void SetSkAniStartVisible(bool visible) override;
     // Stops the start button's animation on its resting frame.
@@ -191,6 +206,7 @@ Q_SIGNALS:
     void headerNetworkChanged();
     void infosNetworkChanged();
     void speedCardsChanged();
+    void skLblMbpsChanged();
     void skLblContadorVelocidadeChanged();
     void skAniStartVisibleChanged();
     void skAniCircleRunningChanged();
@@ -236,6 +252,12 @@ private:
     bool FSkLblFalhouVisible = false;
     QString FSkLblVelocidadeDownload = QStringLiteral("0");
     QString FSkLblVelocidadeUpload = QStringLiteral("0");
+    QString FSkLblUploadNote;
+    QString FSkLblUnidadeDownload = QStringLiteral("mbps");
+    QString FSkLblUnidadeUpload = QStringLiteral("mbps");
+    QString FSkLblUnidadePing = QStringLiteral("ms");
+    QString FSkLblMbps = QStringLiteral("mbps");
+    int FCountUpDecimals = 0;
     QString FSkLblPing = QStringLiteral("0");
     QString FSkLblContadorVelocidade = QStringLiteral("0");
     bool FSkAniStartVisible = true;

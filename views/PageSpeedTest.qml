@@ -21,6 +21,7 @@ Item {
         property string caption
         property url icon
         property string unit
+        property string unitName
         // A small note at the caption row's right end; empty: none.
         property string note
         property string noteName
@@ -111,7 +112,10 @@ Item {
                     font: Style.cardValueText.font
                     color: Style.cardValueText.color
                 }
+                // Empty after a figure the page did not print; an empty
+                // text keeps its line's height, so nothing moves.
                 Text {
+                    objectName: slot.unitName
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: slot.unit
@@ -174,7 +178,7 @@ Item {
                 id: cardDownload
                 cardName: "RectCardDownload"; column: 0
                 labelName: "SkLblVelocidadeDownload"; value: page.form.SkLblVelocidadeDownload
-                caption: "Download"; icon: Style.icon.download; unit: "mbps"
+                caption: "Download"; icon: Style.icon.download; unit: page.form.SkLblUnidadeDownload; unitName: "SkLblUnidadeDownload"
                 // The reading was taken while the page still measured.
                 // Or the page failed to load: no reading at all.
                 noteName: "SkLblParcial"
@@ -184,13 +188,16 @@ Item {
                 id: cardUpload
                 cardName: "RectCardUpload"; column: 1
                 labelName: "SkLblVelocidadeUpload"; value: page.form.SkLblVelocidadeUpload
-                caption: "Upload"; icon: Style.icon.upload; unit: "mbps"
+                caption: "Upload"; icon: Style.icon.upload; unit: page.form.SkLblUnidadeUpload; unitName: "SkLblUnidadeUpload"
+                // The figure is the estimate from the download, or a reading
+                // taken while the page still measured.
+                noteName: "SkLblUploadNote"; note: page.form.SkLblUploadNote
             }
             SpeedCard {
                 id: cardPing
                 cardName: "RectCardPing"; column: 2
                 labelName: "SkLblPing"; value: page.form.SkLblPing
-                caption: "Ping"; icon: Style.icon.ping; unit: "ms"
+                caption: "Ping"; icon: Style.icon.ping; unit: page.form.SkLblUnidadePing; unitName: "SkLblUnidadePing"
             }
         }
     }
@@ -253,7 +260,7 @@ Item {
                     height: 56
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    text: "mbps"
+                    text: page.form.SkLblMbps
                     textFormat: Text.PlainText
                     font: Style.speedUnitText.font
                     color: Style.speedUnitText.color

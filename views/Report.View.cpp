@@ -46,9 +46,10 @@ void TReportView::Compose(const QString &AConnectivity)
     in.Identity = TReport::MachineIdentity();
     in.Connectivity = AConnectivity;
     const TSpeedTestData &data = TSpeedTest::FSpeedTestData;
-    const TReport::TSpeedFigures speed{data.DownloadValue, data.UploadValue,  data.Latency,         data.UserIP,
-                                       data.Provider,      data.UserLocation, data.ServerLocations, data.Final,
-                                       data.PageFailure,   data.PageNotOpened};
+    TReport::TSpeedFigures speed{data.DownloadValue, data.UploadValue,     data.Latency,         data.UserIP,
+                                 data.Provider,      data.UserLocation,    data.ServerLocations, data.DownloadUnit,
+                                 data.UploadUnit,    data.UnloadedLatency, data.UploadEstimated, data.DownloadFinal,
+                                 data.UploadFinal,   data.PageFailure,     data.PageNotOpened};
     const bool online = FormMain && FormMain->FConexaoNet;
     in.Speed = TReport::SpeedLines(speed, online);
     in.SpeedReading = TReport::SpeedReading(speed, online);
