@@ -12,8 +12,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <winsock2.h>
-#include <ws2tcpip.h>
+#include "platform/win32/Win32.h"
 #else
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -31,6 +30,15 @@ struct TLookup
     QStringList Addresses;
 };
 
+#ifdef _WIN32
+QStringList Addresses(const QByteArray &host)
+{
+    QStringList found;
+    for (const std::string &address : win32::ResolveAddresses(host.toStdString()))
+        found.append(QString::fromStdString(address));
+    return found;
+}
+#else
 QString NumericAddress(const sockaddr *address, socklen_t length)
 {
     char text[NI_MAXHOST] = {};
@@ -39,7 +47,8 @@ QString NumericAddress(const sockaddr *address, socklen_t length)
     return QString::fromLatin1(text);
 }
 
-void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
+// Numeric addresses, IPv4 ones first, each once.
+QStringList Addresses(const QByteArray &host)
 {
     QStringList v4, v6;
     addrinfo hints{};
@@ -55,9 +64,16 @@ void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
     }
     if (found)
         freeaddrinfo(found);
+    return v4 + v6;
+}
+#endif
+
+void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
+{
+    const QStringList addresses = Addresses(host);
     const std::lock_guard lock(lookup->Mutex);
     lookup->Finished = true;
-    lookup->Addresses = v4 + v6;
+    lookup->Addresses = addresses;
     lookup->Resolved = !lookup->Addresses.isEmpty();
     lookup->Done.notify_all();
 }
@@ -66,13 +82,6 @@ void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
 
 TResolveResult TConnectivityVerdict::Resolve(const QString &AHost, int ATimeoutMs)
 {
-#ifdef _WIN32
-    static const bool winsock = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    Q_UNUSED(winsock);
-#endif
     TResolveResult result;
     QElapsedTimer clock;
     clock.start();

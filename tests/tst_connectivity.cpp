@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#ifndef _WIN32
 #include <dlfcn.h>
 #include <netdb.h>
 
@@ -34,6 +35,7 @@ extern "C" int getaddrinfo(const char *node, const char *service, const struct a
     static const auto real = reinterpret_cast<TGetAddrInfo>(dlsym(RTLD_NEXT, "getaddrinfo"));
     return real(node, service, hints, res);
 }
+#endif
 
 namespace {
 
@@ -305,6 +307,9 @@ private slots:
     // runs at once.
     void stalledResolverIsOfflineWithinTheConnectLimit()
     {
+#ifdef _WIN32
+        QSKIP("the stalled name server stands in through the dynamic linker, which Windows has not");
+#else
         PointAt(QByteArray("http://") + StalledHost + ":" + QByteArray::number(FServer->Port()) + "/generate_204");
         bool online = true;
         const qint64 elapsed = TimedCheck(&online);
@@ -316,6 +321,7 @@ private slots:
         PointAt(FServer->Url("/generate_204"));
         QVERIFY(TimedCheck(&online) < 1000);
         QVERIFY(online);
+#endif
     }
 };
 
