@@ -14,36 +14,25 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include "platform/win32/Win32.h"
 #endif
 
 namespace {
 
+// UTF-8 everywhere: the panel reads the program's own lines as UTF-8 (no
+// code page can lose a character), and a Windows console is written as text.
 void WriteUtf8(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
+#ifdef Q_OS_WIN
+    win32::WriteStandardOutput(bytes.toStdString());
+#else
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
-}
-
-// The panel decodes a command's output as the system's console does: on
-// Windows in the OEM code page, elsewhere as UTF-8.
-void WriteForPanel(const QString &text)
-{
-#ifdef Q_OS_WIN
-    const std::wstring wide = text.toStdWString();
-    const int size = WideCharToMultiByte(CP_OEMCP, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(size_t(std::max(size, 0)), '\0');
-    WideCharToMultiByte(CP_OEMCP, 0, wide.data(), int(wide.size()), bytes.data(), size, nullptr, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
-#else
-    WriteUtf8(text);
 #endif
 }
 
@@ -107,7 +96,7 @@ int Report()
 
 int LinkQualityTest(const QString &host)
 {
-    TLinkQuality::Run(Options(host), [](const QString &line) { WriteForPanel(line + QLatin1Char('\n')); });
+    TLinkQuality::Run(Options(host), [](const QString &line) { WriteUtf8(line + QLatin1Char('\n')); });
     return 0;
 }
 
@@ -116,7 +105,7 @@ int LinkQualityTest(const QString &host)
 int Repair(TSystemRepairs::TOutcome (*repair)(const QDBusConnection &))
 {
     const TSystemRepairs::TOutcome outcome = repair(QDBusConnection::systemBus());
-    WriteForPanel(outcome.Text + QLatin1Char('\n'));
+    WriteUtf8(outcome.Text + QLatin1Char('\n'));
     return outcome.Done ? 0 : 1;
 }
 #endif
@@ -156,11 +145,7 @@ std::optional<int> RunCommandLine(int argc, char **argv)
     }
 
 #ifdef Q_OS_WIN
-    // A windowed program started from a console has no standard output of
-    // its own unless it was redirected: write to that console.
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
-        std::freopen("CONOUT$", "w", stdout);
+    win32::AttachParentConsole();
 #endif
     if (accepted == 0)
         return UsageError(QStringLiteral("opção desconhecida: %1").arg(first));

@@ -60,6 +60,20 @@ QString DirFromEnvOr(const char *variable, const QString &fallback)
     return value.isEmpty() ? fallback : value;
 }
 
+// An engine file looked for where the engine itself looks (the place its
+// variable names when set, else each of its own in turn): nothing when one of
+// `places` has it, else the places looked at.
+QString MissingEngineFile(const QStringList &places)
+{
+    QStringList looked;
+    for (const QString &place : places) {
+        if (QFileInfo(place).isReadable())
+            return {};
+        looked.append(QDir::toNativeSeparators(place));
+    }
+    return looked.join(QStringLiteral(" / "));
+}
+
 QStringList ChromiumFlags()
 {
     return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -149,13 +163,17 @@ QStringList TGlobalCEFApp::EngineSwitches(bool sandbox, const QStringList &userS
 QString TGlobalCEFApp::CheckEngineFiles() const
 {
     QStringList missing;
-    const QString resources = DirFromEnvOr("QTWEBENGINE_RESOURCES_PATH",
-                                           QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources"));
+    const QString ownFolder = QFileInfo(OwnExecutablePath()).absolutePath();
+    const QString data = QLibraryInfo::path(QLibraryInfo::DataPath);
+    const QString variable = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
     for (const char *name : {"qtwebengine_resources.pak", "qtwebengine_resources_100p.pak",
                              "qtwebengine_resources_200p.pak"}) {
-        const QString file = QDir(resources).filePath(QString::fromLatin1(name));
-        if (!QFileInfo(file).isReadable())
-            missing.append(QDir::toNativeSeparators(file));
+        const QString file = QLatin1Char('/') + QLatin1String(name);
+        const QString lost = MissingEngineFile(
+            variable.isEmpty() ? QStringList{data + QStringLiteral("/resources") + file, data + file, ownFolder + file}
+                               : QStringList{variable + file});
+        if (!lost.isEmpty())
+            missing.append(lost);
     }
     const QString locales = DirFromEnvOr("QTWEBENGINE_LOCALES_PATH",
                                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)
@@ -164,12 +182,17 @@ QString TGlobalCEFApp::CheckEngineFiles() const
     if (!QFileInfo(locale).isReadable())
         missing.append(QDir::toNativeSeparators(locale));
 #ifdef Q_OS_WIN
-    // On Windows the engine's helper executable ships beside the program.
-    const QString helper = DirFromEnvOr("QTWEBENGINEPROCESS_PATH",
-                                        QFileInfo(OwnExecutablePath()).absolutePath()
-                                            + QStringLiteral("/QtWebEngineProcess.exe"));
-    if (!QFileInfo(helper).isExecutable())
-        missing.append(QDir::toNativeSeparators(helper));
+    // On Windows the engine starts its own helper executable: in a build
+    // tree Qt's, in an installed copy the one beside the program.
+    const QString helper = QStringLiteral("/QtWebEngineProcess.exe");
+    const QString helperVariable = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    const QString lostHelper = MissingEngineFile(
+        helperVariable.isEmpty() ? QStringList{QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + helper,
+                                               QLibraryInfo::path(QLibraryInfo::BinariesPath) + helper,
+                                               ownFolder + helper}
+                                 : QStringList{helperVariable});
+    if (!lostHelper.isEmpty())
+        missing.append(lostHelper);
 #else
     // Elsewhere this same executable is the engine's sub-process.
     const QString self = OwnExecutablePath();

@@ -15,8 +15,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <winsock2.h>
-#include <ws2tcpip.h>
+#include "platform/win32/Win32.h"
 #else
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -35,6 +34,15 @@ struct TLookup
     QStringList Addresses;
 };
 
+#ifdef _WIN32
+QStringList Addresses(const QByteArray &host, bool &nameUnknown)
+{
+    QStringList found;
+    for (const std::string &address : win32::ResolveAddresses(host.toStdString(), &nameUnknown))
+        found.append(QString::fromStdString(address));
+    return found;
+}
+#else
 QString NumericAddress(const sockaddr *address, socklen_t length)
 {
     char text[NI_MAXHOST] = {};
@@ -43,7 +51,9 @@ QString NumericAddress(const sockaddr *address, socklen_t length)
     return QString::fromLatin1(text);
 }
 
-void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
+// Numeric addresses, IPv4 ones first, each once; `nameUnknown`: the
+// resolver said the name does not exist.
+QStringList Addresses(const QByteArray &host, bool &nameUnknown)
 {
     QStringList v4, v6;
     addrinfo hints{};
@@ -51,6 +61,7 @@ void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *found = nullptr;
     const int error = getaddrinfo(host.constData(), nullptr, &hints, &found);
+    nameUnknown = error == EAI_NONAME;
     const bool ok = error == 0;
     for (addrinfo *entry = ok ? found : nullptr; entry; entry = entry->ai_next) {
         const QString text = NumericAddress(entry->ai_addr, socklen_t(entry->ai_addrlen));
@@ -60,11 +71,19 @@ void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
     }
     if (found)
         freeaddrinfo(found);
+    return v4 + v6;
+}
+#endif
+
+void LookUp(const std::shared_ptr<TLookup> &lookup, const QByteArray &host)
+{
+    bool nameUnknown = false;
+    const QStringList addresses = Addresses(host, nameUnknown);
     const std::lock_guard lock(lookup->Mutex);
     lookup->Finished = true;
-    lookup->Addresses = v4 + v6;
+    lookup->Addresses = addresses;
     lookup->Resolved = !lookup->Addresses.isEmpty();
-    lookup->NameUnknown = error == EAI_NONAME;
+    lookup->NameUnknown = nameUnknown;
     lookup->Done.notify_all();
 }
 
@@ -84,13 +103,6 @@ QByteArray LookupName(const QString &host)
 
 TResolveResult TConnectivityVerdict::Resolve(const QString &AHost, int ATimeoutMs)
 {
-#ifdef _WIN32
-    static const bool winsock = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    Q_UNUSED(winsock);
-#endif
     TResolveResult result;
     QElapsedTimer clock;
     clock.start();

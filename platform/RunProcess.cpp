@@ -136,7 +136,7 @@ ERunProcessError::ERunProcessError(const QString &message) : std::runtime_error(
 }
 
 TRunProcess::TRunProcess(QObject *parent)
-    : QObject(parent), FAssembler(MakeAssembler()), FAlive(std::make_shared<bool>(true))
+    : QObject(parent), FAlive(std::make_shared<bool>(true))
 {
 }
 
@@ -210,6 +210,7 @@ void TRunProcess::Start()
         DebugOutputLine(QStringLiteral("DEBUG: Executing: ") + FCommandLine);
 
     std::unique_ptr<TProcessTree> tree = StartTree(FCommandLine);
+    FAssembler = MakeAssembler(FCommandLine);
     auto shared = std::make_shared<TShared>();
     FProcessId = tree->Id();
     shared->Tree = std::move(tree);

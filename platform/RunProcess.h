@@ -103,7 +103,7 @@ private:
     // Platform parts: how the command line reaches process creation (throws
     // ERunProcessError), and how output bytes become text.
     static std::unique_ptr<TProcessTree> StartTree(const QString &commandLine);
-    static TLineAssembler MakeAssembler();
+    static TLineAssembler MakeAssembler(const QString &commandLine);
     // The error box text for a command that could not start.
     static QString StartErrorText(const QString &program, const TStartError &error);
 

@@ -16,7 +16,7 @@ std::unique_ptr<TProcessTree> TRunProcess::StartTree(const QString &commandLine)
     return tree;
 }
 
-TLineAssembler TRunProcess::MakeAssembler()
+TLineAssembler TRunProcess::MakeAssembler(const QString &)
 {
     return TLineAssembler();
 }

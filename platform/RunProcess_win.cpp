@@ -2,6 +2,7 @@
 
 #include "platform/win32/Win32.h"
 
+#include <QDir>
 #include <QProcess>
 
 std::unique_ptr<TProcessTree> TRunProcess::StartTree(const QString &commandLine)
@@ -15,9 +16,15 @@ std::unique_ptr<TProcessTree> TRunProcess::StartTree(const QString &commandLine)
     return tree;
 }
 
-TLineAssembler TRunProcess::MakeAssembler()
+TLineAssembler TRunProcess::MakeAssembler(const QString &commandLine)
 {
-    // Console programs write to a pipe in the console's OEM code page.
+    // This program's own commands write UTF-8, which loses no character.
+    const QString program = QProcess::splitCommand(commandLine).value(0);
+    const QString self = QString::fromStdWString(win32::ExecutablePath());
+    if (!program.isEmpty() && !self.isEmpty()
+        && QDir::toNativeSeparators(program).compare(QDir::toNativeSeparators(self), Qt::CaseInsensitive) == 0)
+        return TLineAssembler();
+    // Other console programs write to a pipe in the console's OEM code page.
     const unsigned codePage = win32::OemCodePage();
     return TLineAssembler([codePage](QByteArrayView bytes) {
         return QString::fromStdWString(win32::Decode(codePage, bytes.data(), size_t(bytes.size())));

@@ -32,9 +32,6 @@
 #include <QWebEngineSettings>
 #include <QtTest>
 
-#include <csignal>
-#include <unistd.h>
-
 using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#ifndef _WIN32
 #include <dlfcn.h>
 #include <netdb.h>
 
@@ -47,6 +48,7 @@ extern "C" int getaddrinfo(const char *node, const char *service, const struct a
     }
     return real(node, service, hints, res);
 }
+#endif
 
 namespace {
 
@@ -318,6 +320,9 @@ private slots:
     // runs at once.
     void stalledResolverIsOfflineWithinTheConnectLimit()
     {
+#ifdef _WIN32
+        QSKIP("the stalled name server stands in through the dynamic linker, which Windows has not");
+#else
         PointAt(QByteArray("http://") + StalledHost + ":" + QByteArray::number(FServer->Port()) + "/generate_204");
         bool online = true;
         const qint64 elapsed = TimedCheck(&online);
@@ -329,6 +334,7 @@ private slots:
         PointAt(FServer->Url("/generate_204"));
         QVERIFY(TimedCheck(&online) < 1000);
         QVERIFY(online);
+#endif
     }
 
     // The check as a background job: the call returns at once and the answer

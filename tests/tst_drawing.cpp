@@ -112,6 +112,7 @@ private Q_SLOTS:
 #ifdef Q_OS_LINUX
         QCOMPARE(choice.noWindowSystemGL, noGL);
 #else
+        Q_UNUSED(noGL);
         QVERIFY(!choice.noWindowSystemGL);
 #endif
     }

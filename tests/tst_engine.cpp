@@ -12,7 +12,9 @@
 #include <QThread>
 #include <QtTest>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 class TestEngine : public QObject
 {
@@ -125,16 +127,22 @@ private Q_SLOTS:
         QVERIFY(app.StartMainProcess());
         QVERIFY(!errorShown);
         QVERIFY(!app.RanSubProcess());
+#ifdef Q_OS_WIN
+        // There the engine's own QtWebEngineProcess.exe serves, sandboxed:
+        // an elevated program's children need the sandbox's tokens.
+        const bool root = false;
+#else
         // This same executable serves as the engine's sub-process.
         QCOMPARE(qEnvironmentVariable("QTWEBENGINEPROCESS_PATH"),
                  QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+        const bool root = ::geteuid() == 0;
+#endif
         const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(' ');
         QVERIFY(flags.contains("--some-flag"));
         QVERIFY(flags.contains("--disable-background-timer-throttling"));
         QVERIFY(flags.contains("--disable-renderer-backgrounding"));
         QVERIFY(flags.contains("--disable-logging"));
         // The sandbox goes off only where Chromium cannot run it: as root.
-        const bool root = ::geteuid() == 0;
         QCOMPARE(app.SandboxEnabled(), !root);
         QCOMPARE(flags.contains("--no-sandbox"), root);
         // Zygotes are kept only for the sandbox, which needs them.

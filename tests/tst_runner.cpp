@@ -336,9 +336,9 @@ void TstRunner::waitHandlesEventsWithoutSpinning()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(runner.RunAndWait(10000), 0);
-    const qint64 wall = clock.elapsed();
     QVERIFY2(ticks >= 10, qPrintable(QStringLiteral("only %1 timer ticks inside the wait").arg(ticks)));
 #ifndef _WIN32
+    const qint64 wall = clock.elapsed();
     rusage after = {};
     ::getrusage(RUSAGE_SELF, &after);
     auto ms = [](const timeval &t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };

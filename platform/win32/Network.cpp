@@ -1,15 +1,17 @@
 #include "platform/win32/Win32.h"
 
-// Winsock before <windows.h>, as the system headers ask.
+// The layer's lean <windows.h> first (no old winsock.h, no min/max macros),
+// then Winsock.
+#include "platform/win32/Windows.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
-
-#include "platform/win32/Windows.h"
 
 #include <iphlpapi.h>
 #include <icmpapi.h>
 #include <windns.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -82,15 +84,76 @@ struct TAddrInfoDeleter
 
 } // namespace
 
+std::optional<TDefaultRoute> PreferredRoute(const std::vector<TDefaultRoute> &routes)
+{
+    std::optional<TDefaultRoute> best;
+    const auto cost = [](const TDefaultRoute &route) {
+        return std::uint64_t(route.RouteMetric) + route.InterfaceMetric;
+    };
+    for (const TDefaultRoute &route : routes) {
+        if (!best || (route.V4 && !best->V4) || (route.V4 == best->V4 && cost(route) < cost(*best)))
+            best = route;
+    }
+    return best;
+}
+
+std::vector<std::string> ResolveAddresses(const std::string &host, bool *nameUnknown)
+{
+    // Started once and kept: look-ups run on threads of their own, which a
+    // stalled resolver may keep past any caller.
+    static const bool ready = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    std::vector<std::string> v4, v6;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    const int error = ready ? getaddrinfo(host.c_str(), nullptr, &hints, &found) : WSANOTINITIALISED;
+    if (nameUnknown)
+        *nameUnknown = error == WSAHOST_NOT_FOUND;
+    if (error != 0 || !found)
+        return {};
+    const std::unique_ptr<addrinfo, TAddrInfoDeleter> list(found);
+    for (const addrinfo *entry = found; entry; entry = entry->ai_next) {
+        const std::string text = Numeric(entry->ai_addr, int(entry->ai_addrlen));
+        std::vector<std::string> &into = entry->ai_family == AF_INET ? v4 : v6;
+        if (!text.empty() && std::find(into.begin(), into.end(), text) == into.end())
+            into.push_back(text);
+    }
+    v4.insert(v4.end(), v6.begin(), v6.end());
+    return v4;
+}
+
 TNetworkPaths NetworkPaths()
 {
     TNetworkPaths found;
     const TWinsock winsock;
     if (!winsock.Ready())
         return found;
-    NET_IFINDEX routeInterface = 0;
-    ULONG bestV4 = ULONG_MAX, bestV6 = ULONG_MAX;
-    std::string gatewayV4, gatewayV6;
+    ULONG size = 16 * 1024;
+    std::vector<unsigned char> buffer;
+    ULONG status = ERROR_BUFFER_OVERFLOW;
+    for (int attempt = 0; attempt < 3 && status == ERROR_BUFFER_OVERFLOW; ++attempt) {
+        buffer.resize(size);
+        status = GetAdaptersAddresses(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST, nullptr,
+                                      reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()), &size);
+    }
+    const auto *adapters = status == NO_ERROR ? reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()) : nullptr;
+    // The interface metric, as the adapter list reports it; an interface
+    // that is not listed is taken last.
+    const auto interfaceMetric = [adapters](bool v4, NET_IFINDEX index) -> std::uint32_t {
+        for (auto *adapter = adapters; adapter; adapter = adapter->Next) {
+            if (v4 && adapter->IfIndex == index)
+                return adapter->Ipv4Metric;
+            if (!v4 && adapter->Ipv6IfIndex == index)
+                return adapter->Ipv6Metric;
+        }
+        return UINT32_MAX;
+    };
+
+    std::vector<TDefaultRoute> routes;
     PMIB_IPFORWARD_TABLE2 table = nullptr;
     if (GetIpForwardTable2(AF_UNSPEC, &table) == NO_ERROR && table) {
         for (ULONG i = 0; i < table->NumEntries; ++i) {
@@ -102,29 +165,16 @@ TNetworkPaths NetworkPaths()
             if (hop.empty())
                 continue;
             const bool v4 = row.NextHop.si_family == AF_INET;
-            ULONG &best = v4 ? bestV4 : bestV6;
-            if (row.Metric < best) {
-                best = row.Metric;
-                (v4 ? gatewayV4 : gatewayV6) = hop;
-                if (v4 || gatewayV4.empty())
-                    routeInterface = row.InterfaceIndex;
-            }
+            routes.push_back({hop, v4, row.Metric, interfaceMetric(v4, row.InterfaceIndex), row.InterfaceIndex});
         }
         FreeMibTable(table);
     }
-    found.Gateway = gatewayV4.empty() ? gatewayV6 : gatewayV4;
+    const std::optional<TDefaultRoute> route = PreferredRoute(routes);
+    const NET_IFINDEX routeInterface = route ? route->Interface : 0;
+    if (route)
+        found.Gateway = route->NextHop;
 
-    ULONG size = 16 * 1024;
-    std::vector<unsigned char> buffer;
-    ULONG status = ERROR_BUFFER_OVERFLOW;
-    for (int attempt = 0; attempt < 3 && status == ERROR_BUFFER_OVERFLOW; ++attempt) {
-        buffer.resize(size);
-        status = GetAdaptersAddresses(AF_UNSPEC, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST, nullptr,
-                                      reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()), &size);
-    }
-    if (status != NO_ERROR)
-        return found;
-    for (auto *adapter = reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()); adapter; adapter = adapter->Next) {
+    for (auto *adapter = adapters; adapter; adapter = adapter->Next) {
         if (adapter->OperStatus != IfOperStatusUp || !adapter->FirstDnsServerAddress)
             continue;
         const SOCKET_ADDRESS &dns = adapter->FirstDnsServerAddress->Address;

@@ -2,8 +2,12 @@
 
 #include "platform/win32/Windows.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <vector>
+
+#include <io.h>
 
 namespace win32 {
 
@@ -18,6 +22,28 @@ std::string ToUtf8(const std::wstring &text)
     if (size > 0)
         WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr, nullptr);
     return out;
+}
+
+std::wstring FromUtf8(const std::string &text)
+{
+    if (text.empty())
+        return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring out(size_t(size > 0 ? size : 0), L'\0');
+    if (size > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size);
+    return out;
+}
+
+HANDLE StandardOutputHandle()
+{
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+}
+
+bool IsConsole(HANDLE handle)
+{
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
 // A name read the way the name queries fill a caller's buffer.
@@ -86,6 +112,37 @@ std::wstring SystemDirectory()
 void DebugOutput(const std::wstring &line)
 {
     OutputDebugStringW(line.c_str());
+}
+
+bool AttachParentConsole()
+{
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        FILE *reopened = nullptr;
+        if (_wfreopen_s(&reopened, L"CONOUT$", L"w", stdout) != 0)
+            return false;
+    }
+    return IsConsole(StandardOutputHandle());
+}
+
+void WriteStandardOutput(const std::string &text)
+{
+    std::fflush(stdout);
+    const HANDLE out = StandardOutputHandle();
+    if (IsConsole(out)) {
+        // The console shows characters, not bytes: no code page in between.
+        const std::wstring wide = FromUtf8(text);
+        for (size_t done = 0; done < wide.size();) {
+            DWORD written = 0;
+            const DWORD chunk = DWORD(std::min<size_t>(wide.size() - done, 8192));
+            if (!WriteConsoleW(out, wide.data() + done, chunk, &written, nullptr) || written == 0)
+                break;
+            done += written;
+        }
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 unsigned OemCodePage()

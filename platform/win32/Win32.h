@@ -24,6 +24,14 @@ std::wstring SystemDirectory();
 // One string to the debugger's output (OutputDebugStringW), as given.
 void DebugOutput(const std::wstring &line);
 
+// A windowed program started from a console has no standard output of its
+// own unless it was redirected: then stdout goes to the parent's console,
+// when there is one. Returns whether stdout is a console afterwards.
+bool AttachParentConsole();
+// `text` (UTF-8) on standard output: as wide characters when that is a
+// console, whatever its code page; as the bytes given when redirected.
+void WriteStandardOutput(const std::string &text);
+
 // The console's OEM code page, what console programs write to a pipe.
 unsigned OemCodePage();
 // Bytes in `codePage` as text.
@@ -69,12 +77,32 @@ std::string ErrorText(std::uint32_t code);
 // True while the process runs.
 bool ProcessExists(std::uint32_t pid);
 
+// The numeric addresses `host` resolves to (getaddrinfo, Winsock started
+// once for the process), IPv4 ones first, each once; empty when none.
+// `nameUnknown`, when given, tells whether the resolver said the name does
+// not exist (rather than failing to answer).
+std::vector<std::string> ResolveAddresses(const std::string &host, bool *nameUnknown = nullptr);
+
+// A default route with a next hop, as the routing table and its interface
+// report it.
+struct TDefaultRoute
+{
+    std::string NextHop;
+    bool V4 = true;
+    std::uint32_t RouteMetric = 0;
+    std::uint32_t InterfaceMetric = 0;
+    std::uint32_t Interface = 0;
+};
+// The one the system sends traffic by: the lowest route metric plus
+// interface metric (DHCP routes all carry route metric 0), IPv4 first.
+std::optional<TDefaultRoute> PreferredRoute(const std::vector<TDefaultRoute> &routes);
+
 // Where the system sends traffic and asks for names (IP Helper), as numeric
 // addresses; empty when there is none.
 struct TNetworkPaths
 {
     bool HasDefaultRoute = false;
-    // The default route's next hop with the lowest metric, IPv4 first.
+    // The preferred default route's next hop (see PreferredRoute).
     std::string Gateway;
     // The first DNS server of the adapter that carries that route, else of
     // the first adapter that is up.

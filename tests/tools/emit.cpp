@@ -131,7 +131,13 @@ std::string ProbeStdin(int waitMs)
 int RecordOpen(const char *file, const char *address)
 {
     const std::string partial = std::string(file) + ".partial";
+#ifdef _WIN32
+    FILE *out = nullptr;
+    if (fopen_s(&out, partial.c_str(), "wb") != 0)
+        out = nullptr;
+#else
     FILE *out = std::fopen(partial.c_str(), "wb");
+#endif
     if (!out)
         return 1;
     Write(out, std::string(address ? address : "") + "\n");

@@ -9,11 +9,14 @@
 
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <fcntl.h>
 #include <io.h>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +56,49 @@ std::wstring Quoted(const std::wstring &path)
     return L"\"" + path + L"\"";
 }
 
-// Runs a command line to its end and returns everything it wrote.
+// Every child run has a time limit: past it the whole tree is killed, so a
+// check that goes wrong fails instead of hanging.
+constexpr int ChildLimitMs = 20000;
+
+class TWatchdog
+{
+public:
+    explicit TWatchdog(TProcessTree &tree, int limitMs = ChildLimitMs)
+        : FThread([this, &tree, limitMs] {
+              std::unique_lock lock(FMutex);
+              if (!FDone.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return FFinished; })) {
+                  FFired = true;
+                  tree.Kill();
+              }
+          })
+    {
+    }
+    ~TWatchdog() { Stop(); }
+    TWatchdog(const TWatchdog &) = delete;
+    TWatchdog &operator=(const TWatchdog &) = delete;
+    // Ends the watch; true when the limit had run out.
+    bool Stop()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            FFinished = true;
+        }
+        FDone.notify_all();
+        if (FThread.joinable())
+            FThread.join();
+        return FFired;
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FDone;
+    bool FFinished = false;
+    bool FFired = false;
+    std::thread FThread;
+};
+
+// Runs a command line to its end (or its time limit) and returns everything
+// it wrote.
 std::string RunAll(const std::wstring &line, TExitStatus *status = nullptr, TStartError *error = nullptr)
 {
     TStartError failure;
@@ -63,6 +108,7 @@ std::string RunAll(const std::wstring &line, TExitStatus *status = nullptr, TSta
             *error = failure;
         return "<not started: " + failure.Text + ">";
     }
+    TWatchdog watchdog(*tree);
     std::string out;
     char buffer[512];
     for (;;) {
@@ -72,9 +118,21 @@ std::string RunAll(const std::wstring &line, TExitStatus *status = nullptr, TSta
         out.append(buffer, size_t(n));
     }
     const TExitStatus exit = tree->WaitExit();
+    if (watchdog.Stop())
+        out += "<killed after " + std::to_string(ChildLimitMs / 1000) + " s>";
     if (status)
         *status = exit;
     return out;
+}
+
+// A copy of this program planted as cmd.exe answers to that name alone.
+bool PlantedAsCmd()
+{
+    std::wstring name = Self();
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    for (wchar_t &c : name)
+        c = wchar_t(std::towlower(c));
+    return name == L"cmd.exe";
 }
 
 bool WaitUntilGone(std::uint32_t pid, int ms)
@@ -138,12 +196,12 @@ int Child(const char *mode, int argc, char **argv)
         Sleep(60000);
         return 0;
     }
-    if (!std::strcmp(mode, "--child-debug-line")) {
-        win32::DebugOutput(L"DEBUG: Executing: ping amazon.com");
+    if (!std::strcmp(mode, "--child-utf8")) {
+        win32::WriteStandardOutput("resolu\xc3\xa7\xc3\xa3o, conex\xc3\xb5""es\n");
         return 0;
     }
-    if (!std::strcmp(mode, "--child-planted")) {
-        std::fputs("planted\n", stdout);
+    if (!std::strcmp(mode, "--child-debug-line")) {
+        win32::DebugOutput(L"DEBUG: Executing: ping amazon.com");
         return 0;
     }
     return 64;
@@ -169,6 +227,14 @@ void CheckOemDecoding()
           "code page 850: ipconfig /all gives \"prim\u00e1rio\"");
     Check(win32::Decode(850, "Prim\xa0rio", 8) == L"Prim\u00e1rio", "code page 850: \"Prim\u00e1rio\"");
     Check(win32::OemCodePage() != 0, "OEM code page known");
+}
+
+void CheckUtf8Output()
+{
+    // The program's own lines reach a pipe as the UTF-8 given, whatever the
+    // OEM code page: no character is lost on the way to the panel.
+    const std::string out = RunAll(Quoted(Self()) + L" --child-utf8");
+    Check(out == "resolu\xc3\xa7\xc3\xa3o, conex\xc3\xb5""es\n", "own lines to a pipe: UTF-8 unchanged", out);
 }
 
 void CheckExitCodes()
@@ -198,19 +264,26 @@ void CheckStartFailures()
 
 void CheckSystemFolderOnly()
 {
-    // A program of the same name in the current folder must not run.
+    // A program of the same name in the program's own folder (searched
+    // first) or in the current folder must not run.
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"quillmar-planted";
     CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring planted = folder + L"\\cmd.exe";
-    CopyFileW(Self().c_str(), planted.c_str(), FALSE);
+    const std::wstring self = Self();
+    const std::wstring plantedHere = folder + L"\\cmd.exe";
+    const std::wstring plantedBeside = self.substr(0, self.find_last_of(L'\\') + 1) + L"cmd.exe";
+    const bool copied = CopyFileW(self.c_str(), plantedHere.c_str(), FALSE) != FALSE
+                        && CopyFileW(self.c_str(), plantedBeside.c_str(), FALSE) != FALSE;
+    const std::string copy = RunAll(Quoted(plantedHere) + L" /c echo system");
+    Check(copied && copy == "planted\n", "a planted cmd.exe answers \"planted\"", copy);
     wchar_t saved[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, saved);
     SetCurrentDirectoryW(folder.c_str());
     const std::string out = RunAll(L"cmd /c echo system");
     SetCurrentDirectoryW(saved);
-    DeleteFileW(planted.c_str());
+    DeleteFileW(plantedHere.c_str());
+    DeleteFileW(plantedBeside.c_str());
     RemoveDirectoryW(folder.c_str());
     Check(out.find("system") != std::string::npos && out.find("planted") == std::string::npos,
           "bare name starts from the system folder", out);
@@ -342,6 +415,7 @@ void CheckTreeEnds()
             Check(false, "ending a runner ends a grandchild" + how, error.Text);
             continue;
         }
+        TWatchdog watchdog(*tree);
         std::string out;
         char buffer[64];
         while (out.find('\n') == std::string::npos) {
@@ -350,6 +424,8 @@ void CheckTreeEnds()
                 break;
             out.append(buffer, size_t(n));
         }
+        if (watchdog.Stop())
+            out += "<killed at the time limit>";
         const std::uint32_t child = std::uint32_t(tree->Id());
         const std::uint32_t grandchild = std::uint32_t(std::strtoul(out.c_str(), nullptr, 10));
         const bool bothRan = grandchild != 0 && win32::ProcessExists(child) && win32::ProcessExists(grandchild);
@@ -387,6 +463,33 @@ bool NumericOrEmpty(const std::string &address)
 // request is accepted and only its reporting is checked.
 void CheckLinkProbes()
 {
+    struct TRouteCase
+    {
+        const char *name;
+        std::vector<win32::TDefaultRoute> routes;
+        const char *expected;
+    };
+    const TRouteCase cases[] = {
+        // A docked laptop: DHCP gives both default routes metric 0.
+        {"interface metric decides between metric-0 routes",
+         {{"192.168.1.1", true, 0, 35, 7}, {"10.0.0.1", true, 0, 25, 3}},
+         "10.0.0.1"},
+        {"route and interface metric add up",
+         {{"192.168.1.1", true, 0, 50, 7}, {"10.0.0.1", true, 10, 25, 3}},
+         "10.0.0.1"},
+        {"IPv4 before IPv6", {{"fe80::1", false, 0, 5, 9}, {"192.168.1.1", true, 0, 35, 7}}, "192.168.1.1"},
+        {"IPv6 alone", {{"fe80::1", false, 0, 5, 9}}, "fe80::1"},
+        {"no route", {}, ""},
+    };
+    for (const TRouteCase &row : cases) {
+        const std::optional<win32::TDefaultRoute> route = win32::PreferredRoute(row.routes);
+        const std::string hop = route ? route->NextHop : std::string();
+        Check(hop == row.expected, std::string("gateway: ") + row.name, hop);
+    }
+    const std::vector<std::string> loopback = win32::ResolveAddresses("127.0.0.1");
+    Check(loopback == std::vector<std::string>{"127.0.0.1"}, "name look-up of a numeric address",
+          loopback.empty() ? "none" : loopback.front());
+
     const win32::TNetworkPaths paths = win32::NetworkPaths();
     Check(NumericOrEmpty(paths.Gateway) && NumericOrEmpty(paths.DnsServer),
           "routes and DNS servers come as numeric addresses", paths.Gateway + " / " + paths.DnsServer);
@@ -451,12 +554,18 @@ void CheckResources(const std::wstring &file)
 
 int main(int argc, char **argv)
 {
+    if (PlantedAsCmd()) {
+        _setmode(_fileno(stdout), _O_BINARY);
+        std::fputs("planted\n", stdout);
+        return 0;
+    }
     if (argc > 1 && !std::strncmp(argv[1], "--child-", 8))
         return Child(argv[1], argc, argv);
     _setmode(_fileno(stdout), _O_BINARY);
     CheckOwnPath();
     CheckMergedHiddenStart();
     CheckOemDecoding();
+    CheckUtf8Output();
     CheckExitCodes();
     CheckStartFailures();
     CheckSystemFolderOnly();
