@@ -57,6 +57,16 @@ struct TLimits
                                                  : hopStarted + milliseconds(TConnectivityProbe::ConnectTimeoutMs);
         return std::min(hop, started + milliseconds(TConnectivityProbe::OverallTimeoutMs));
     }
+
+    // Which limit ran out, in the report's words.
+    QString Expired(TClock::time_point now) const
+    {
+        if (now >= started + milliseconds(TConnectivityProbe::OverallTimeoutMs))
+            return QStringLiteral("sem resposta completa em %1 s").arg(TConnectivityProbe::OverallTimeoutMs / 1000);
+        if (connected)
+            return QStringLiteral("sem resposta em %1 s").arg(TConnectivityProbe::ResponseTimeoutMs / 1000);
+        return QStringLiteral("sem conexão em %1 s").arg(TConnectivityProbe::ConnectTimeoutMs / 1000);
+    }
 };
 
 // Called once the connection of the next request is usable, before it is sent.
@@ -168,7 +178,7 @@ QString ErrorText(CURLcode code)
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK: // the response limit above
         return QStringLiteral("sem resposta em %1 s").arg(TConnectivityProbe::ResponseTimeoutMs / 1000);
-    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_OPERATION_TIMEDOUT: // told by the limit that ran out, see Head
         return QStringLiteral("tempo esgotado sem resposta");
     case CURLE_COULDNT_CONNECT:
         return QStringLiteral("conexão recusada ou servidor inalcançável");
@@ -240,7 +250,9 @@ TConnectivityProbe::TAnswer TConnectivityProbe::Head(const QByteArray &AUrl, con
             answer.Outcome = TOutcome::NoName;
         else
             answer.Outcome = TOutcome::Failed;
-        if (code != CURLE_OK)
+        if (code == CURLE_OPERATION_TIMEDOUT)
+            answer.Error = limits.Expired(TClock::now());
+        else if (code != CURLE_OK)
             answer.Error = ErrorText(code);
     } catch (...) {
         answer = TAnswer{};

@@ -124,6 +124,7 @@ class TestAccessibility : public QObject, public TNetworkPageTest
         data.Provider = QStringLiteral("Provedor Exemplo");
         data.UserIP = QStringLiteral("203.0.113.7");
         data.DownloadFinal = true;
+        data.UploadFinal = true;
         TSpeedTest::FSpeedTestData = data;
         TSpeedTest::LoadInfosNetwork();
         FormMain->SetSkLblVelocidadeDownload(data.DownloadValue);
@@ -521,6 +522,7 @@ private Q_SLOTS:
             FormMain->SetSkLblVelocidadeDownload("0");
             FormMain->SetSkLblVelocidadeUpload("0");
             FormMain->SetSkLblPing("0");
+            QTRY_VERIFY_WITH_TIMEOUT(!FormMain->FConexaoNetPending, 5000);
             FormMain->FConexaoNet = true;
             Replay::SetTimeScale(0.02);
             GoTo(TFormMain::TabSpeedTest);

@@ -1,11 +1,14 @@
 #include "views/Main.View.h"
 
+#include "platform/ProcessTree.h"
+
 #include "config/Links.h"
 #include "helpers/Helpers.HelpsAll.h"
 #include "network/Network.ActionLog.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
 #include "platform/FloatAnimation.h"
+#include "platform/ProcessTree.h"
 #include "platform/RunProcess.h"
 #include "platform/ShellOpen.h"
 #include "speedtest/Replay.h"
@@ -440,10 +443,18 @@ void TFormMain::RunAction(TNetworkType action)
     const auto &records = TActionLog::Records();
     if (records.size() <= before || records.back().Action != action)
         return;
-    const TActionLog::TStatus status = records.back().Status;
-    // The line that closed the output: "Success!" or "Failed! ...".
-    if (status == TActionLog::TStatus::Success || status == TActionLog::TStatus::Failed)
-        Announce(TActionLog::StatusText(records.back()));
+    const TActionLog::TRecord &record = records.back();
+    // The line that closed the output, as the panel shows it: "Success!" or
+    // "Failed! ...".
+    if (record.Status == TActionLog::TStatus::Success) {
+        Announce(QStringLiteral("Success!"));
+    } else if (record.Status == TActionLog::TStatus::Failed) {
+        TExitStatus ended;
+        ended.Signalled = record.Signal != 0;
+        ended.Signal = record.Signal;
+        ended.Code = std::uint32_t(record.ExitCode);
+        Announce(QString::fromStdString(FailureText(ended)));
+    }
 }
 
 void TFormMain::BtnDataNetworkClick() { RunAction(ntComputerInfo); }
