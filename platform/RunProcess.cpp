@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -197,6 +198,13 @@ QString TRunProcess::StartErrorText(const QString &program, const TStartError &e
         .arg(program)
         .arg(error.Code)
         .arg(QString::fromStdString(error.Text).trimmed());
+}
+
+QString TRunProcess::QuoteArgument(const QString &AArgument)
+{
+    const bool plain = !AArgument.isEmpty() && !AArgument.contains(QLatin1Char('"')) &&
+                       std::none_of(AArgument.begin(), AArgument.end(), [](QChar c) { return c.isSpace(); });
+    return plain ? AArgument : QuotedArgument(AArgument);
 }
 
 QString TRunProcess::FailureText() const

@@ -2,6 +2,7 @@
 // the network page, in the running program.
 
 #include "network/Network.ActionLog.h"
+#include "network/Network.LinkQuality.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
 #include "platform/Memo.h"
@@ -300,11 +301,21 @@ private Q_SLOTS:
 
     // The fourth button of "Outros Testes" runs the link-quality test through
     // the dispatcher: its lines stream in, then the verdict and the closing line.
+    // On Linux the program is reached through a folder whose name holds
+    // double quotes and spaces.
     void linkQualityButtonStreamsAndCloses()
     {
-        TNetwork_Settings::SetCommandTable(TCommandTable{
-            {ntLinkQualityTest,
-             QStringLiteral("\"%1\" --link-quality-test 127.0.0.1").arg(QStringLiteral(QUILLMAR_APP_PATH))}});
+        QString program = QStringLiteral(QUILLMAR_APP_PATH);
+        QTemporaryDir dir;
+#ifndef Q_OS_WIN
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("Varnhold \"Tools\" 1"));
+        QVERIFY(QDir().mkpath(folder));
+        program = QDir(folder).filePath(QStringLiteral("quillmar"));
+        QVERIFY(QFile::link(QStringLiteral(QUILLMAR_APP_PATH), program));
+#endif
+        TNetwork_Settings::SetCommandTable(
+            TCommandTable{{ntLinkQualityTest, TLinkQuality::CommandLine(QStringLiteral("127.0.0.1"), program)}});
         FormMain->BtnOutrosTestesClick();
         QQuickItem *button = MainItem(QStringLiteral("BtnQualidadeConexao"));
         QVERIFY(button);
