@@ -18,9 +18,11 @@ namespace {
 
 // Longest stretch the UI thread spends turning output into lines before it
 // goes back to its other events; keeps the window responsive under floods.
-// The receiver's own work on the stretch's lines (outputDelivered) comes on
-// top, so this is well under a frame.
+// The receivers' own work on a stretch's lines (outputDelivered) is taken
+// out of the next stretch's budget, down to a floor: a receiver that needs
+// long for its lines gets fewer of them at a time.
 constexpr qint64 DrainBudgetMs = 8;
+constexpr qint64 DrainFloorMs = 2;
 constexpr qsizetype PieceSize = 16 * 1024;
 // Output read ahead of the UI thread; past this the reader waits, and so in
 // the end does the command.
@@ -302,6 +304,7 @@ void TRunProcess::Drain()
     const std::shared_ptr<bool> alive = FAlive;
     QElapsedTimer clock;
     clock.start();
+    const qint64 budget = std::max(DrainFloorMs, DrainBudgetMs - FReceiversMs);
     int delivered = 0;
     QByteArray piece;
     for (;;) {
@@ -328,7 +331,7 @@ void TRunProcess::Drain()
         } else {
             break;
         }
-        if (clock.elapsed() >= DrainBudgetMs) {
+        if (clock.elapsed() >= budget) {
             FDraining = false;
             if (!EndStretch(delivered))
                 return;
@@ -351,6 +354,10 @@ bool TRunProcess::EndStretch(int delivered)
     if (delivered == 0)
         return true;
     const std::shared_ptr<bool> alive = FAlive;
+    QElapsedTimer receivers;
+    receivers.start();
     emit outputDelivered();
+    if (*alive)
+        FReceiversMs = receivers.elapsed();
     return *alive;
 }

@@ -129,6 +129,8 @@ private:
     bool FAssemblerFinished = false;
     bool FDraining = false;
     bool FDrainScheduled = false;
+    // How long the receivers of the last stretch's lines took.
+    qint64 FReceiversMs = 0;
     TExitStatus FStatus;
     qint64 FProcessId = 0;
     QEventLoop *FWaitLoop = nullptr;
