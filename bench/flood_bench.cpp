@@ -8,11 +8,15 @@
 //   nolf      50 MiB without a line feed
 //   endless   a command that never stops (QUILLMAR_BENCH_ENDLESS_S seconds,
 //             default 10), then the next action ends it
+//   scripts   QUILLMAR_BENCH_LINES lines of valid UTF-8 (default 200,000),
+//             each with words of twelve scripts, every one checked in order
+//   random    20 MiB of random bytes, as `cat /dev/urandom` gives
 // Each reports its time, the longest UI pause, the panel's lines and the
 // process's resident memory. The commands are the tests' helper program
 // `emit`.
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
+#include "platform/Drawing.h"
 #include "platform/Memo.h"
 #include "platform/RunProcess.h"
 #include "views/Main.View.h"
@@ -93,11 +97,16 @@ void Line(const char *text)
     std::fflush(stdout);
 }
 
+// QUILLMAR_BENCH_LINES, default 200,000.
+int BenchLines()
+{
+    const int lines = qEnvironmentVariableIntValue("QUILLMAR_BENCH_LINES");
+    return lines > 0 ? lines : 200000;
+}
+
 bool CaseLines()
 {
-    const int count = qEnvironmentVariableIntValue("QUILLMAR_BENCH_LINES") > 0
-                          ? qEnvironmentVariableIntValue("QUILLMAR_BENCH_LINES")
-                          : 200000;
+    const int count = BenchLines();
     // The same bytes through cat to /dev/null, for scale.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("flood.txt"));
@@ -128,6 +137,28 @@ bool CaseLines()
                 "RSS %lld MB; cat of the same bytes to /dev/null: %lld ms\n",
                 count, run.ms, count * 1000.0 / std::max<qint64>(1, run.ms), run.longestPause,
                 inOrder ? "every line in order" : "LINES MISSING OR OUT OF ORDER", run.rssKb / 1024, catMs);
+    std::fflush(stdout);
+    return inOrder && run.longestPause <= 100;
+}
+
+bool CaseScripts()
+{
+    const int count = BenchLines();
+    const TRun run = Run(Emit({QStringLiteral("--scripts"), QString::number(count)}));
+    TMemo *panel = FormMain->MemoResultCMD();
+    QStringList lines = panel->Lines();
+    lines.removeAll(QString());
+    lines.removeAll(QStringLiteral("Success!"));
+    // The panel keeps the last lines of a long output.
+    const qint64 dropped = panel->DroppedLines();
+    bool inOrder = lines.size() + dropped == count;
+    for (qsizetype i = 0; inOrder && i < lines.size(); ++i)
+        inOrder = lines[i].left(8).toLongLong() == dropped + i + 1;
+    std::printf("scripts: %d lines in twelve scripts in %lld ms (%.0f lines/s); longest UI pause %lld ms; %s; "
+                "panel %d lines, %lld dropped; RSS %lld MB\n",
+                count, run.ms, count * 1000.0 / std::max<qint64>(1, run.ms), run.longestPause,
+                inOrder ? "every line in order" : "LINES MISSING OR OUT OF ORDER", panel->LineCount(),
+                static_cast<long long>(dropped), run.rssKb / 1024);
     std::fflush(stdout);
     return inOrder && run.longestPause <= 100;
 }
@@ -180,6 +211,8 @@ bool CaseEndless()
 
 int main(int argc, char **argv)
 {
+    // Drawn as the program draws: in software, on the UI thread.
+    Drawing::UseSoftwareDrawing();
     QApplication toolkit(argc, argv);
     // Offline: the start-up check fails at once.
     PointConnectivityOffline();
@@ -198,7 +231,7 @@ int main(int argc, char **argv)
     while (rest.elapsed() < 6000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
-    const QStringList cases = qEnvironmentVariable("QUILLMAR_BENCH_CASES", QStringLiteral("lines,longline,nolf,endless"))
+    const QStringList cases = qEnvironmentVariable("QUILLMAR_BENCH_CASES", QStringLiteral("lines,longline,nolf,endless,scripts,random"))
                                   .split(QLatin1Char(','), Qt::SkipEmptyParts);
     bool ok = true;
     for (const QString &c : cases) {
@@ -210,6 +243,10 @@ int main(int argc, char **argv)
             ok = CaseBytes("50 MiB without a line feed", {"--run", "52428800"}, 52428800) && ok;
         else if (c == QLatin1String("endless"))
             ok = CaseEndless() && ok;
+        else if (c == QLatin1String("scripts"))
+            ok = CaseScripts() && ok;
+        else if (c == QLatin1String("random"))
+            ok = CaseBytes("20 MiB of random bytes", {"--random", "20971520"}, 20971520) && ok;
     }
     Line(ok ? "target met: every UI pause under 100 ms" : "TARGET MISSED");
     TNetwork_Settings::ReleaseProcess();

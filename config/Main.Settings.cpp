@@ -256,6 +256,17 @@ void TGlobalCEFApp::ConfigureEngine()
     FRunCache = std::make_unique<TRunFolder>(QDir::tempPath());
     if (FRunCache->IsValid()) {
         OwnEnvironment::Set("XDG_CACHE_HOME", QFile::encodeName(FRunCache->Path()));
+#ifndef Q_OS_WIN
+        // Without a runtime folder from the session Qt makes one of its own
+        // in the temporary folder ("runtime-<user>") and leaves it there.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            const QString runtime = FRunCache->Path() + QStringLiteral("/runtime");
+            if (QDir().mkdir(runtime) &&
+                QFile::setPermissions(runtime,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+                OwnEnvironment::Set("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        }
+#endif
 #ifdef Q_OS_WIN
         // There the caches go under %LOCALAPPDATA% whatever XDG says.
         OwnEnvironment::Set("QML_DISK_CACHE_PATH", QFile::encodeName(FRunCache->Path() + QStringLiteral("/qmlcache")));

@@ -7,13 +7,20 @@
 //  - no line is empty or holds CR or LF; every UTF-8 mode line is valid UTF-16;
 //  - Finish() gives one line, or two when the first is a full piece;
 //  - for plain text (printable ASCII and line feeds) the lines are the input's
-//    lines, empty ones left out.
+//    lines in pieces of 4096 characters, empty ones left out;
+//  - the lines are those of a plain reference of the console rules (NUL and
+//    BEL a space, backspace, tab as eight spaces, CR back to column 0, pieces
+//    of 4096 columns), in byte mode and in UTF-8 mode (whose columns come
+//    from a reference decoder: a byte outside a valid character is a column
+//    of U+FFFD).
 #include "FuzzCheck.h"
 #include "platform/LineAssembler.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -79,16 +86,18 @@ bool IsPlainText(QByteArrayView input)
     return true;
 }
 
-// What plain text must give: its non-empty lines; a last line without a line
-// feed comes at Finish().
+// What plain text must give: its non-empty lines, each in pieces of 4096
+// characters; the last piece of a last line without a line feed comes at
+// Finish().
 TResult PlainTextLines(QByteArrayView input)
 {
     TResult expected;
     const QList<QByteArray> parts = input.toByteArray().split('\n');
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (parts[i].isEmpty())
-            continue;
-        (i + 1 < parts.size() ? expected.fed : expected.finished) << QString::fromLatin1(parts[i]);
+        for (qsizetype from = 0; from < parts[i].size(); from += 4096) {
+            const bool last = i + 1 == parts.size() && from + 4096 >= parts[i].size();
+            (last ? expected.finished : expected.fed) << QString::fromLatin1(parts[i].mid(from, 4096));
+        }
     }
     return expected;
 }
@@ -117,6 +126,100 @@ void CheckLines(const TResult &result, bool byteMode)
                  Fuzz::Show(result.finished));
 }
 
+// The console rules written out plainly over a row of columns, with their
+// own numbers (not the assembler's constants): what each column holds comes
+// from `columns`, and `text` turns a row into the line delivered.
+TResult ReferenceLines(const std::u32string &columns, const std::function<QString(const std::u32string &)> &text)
+{
+    constexpr size_t PieceColumns = 4096;
+    constexpr int TabSpaces = 8;
+    TResult out;
+    std::u32string row;
+    size_t cursor = 0;
+    const auto write = [&](char32_t c) {
+        if (cursor == PieceColumns) {
+            out.fed << text(row);
+            row.clear();
+            cursor = 0;
+        }
+        if (cursor == row.size())
+            row.push_back(c);
+        else
+            row[cursor] = c;
+        ++cursor;
+    };
+    for (const char32_t c : columns) {
+        if (c == U'\0' || c == U'\a') {
+            write(U' ');
+        } else if (c == U'\b') {
+            cursor = cursor > 0 ? cursor - 1 : 0;
+        } else if (c == U'\t') {
+            for (int i = 0; i < TabSpaces; ++i)
+                write(U' ');
+        } else if (c == U'\r') {
+            cursor = 0;
+        } else if (c == U'\n') {
+            if (!row.empty())
+                out.fed << text(row);
+            row.clear();
+            cursor = 0;
+        } else {
+            write(c);
+        }
+    }
+    if (!row.empty())
+        out.finished << text(row);
+    return out;
+}
+
+// UTF-8 decoded one character at a time: the one valid character starting at
+// a byte, or a U+FFFD for that byte alone.
+std::u32string ReferenceUtf8Columns(QByteArrayView input)
+{
+    std::u32string columns;
+    qsizetype at = 0;
+    while (at < input.size()) {
+        const auto lead = quint8(input[at]);
+        qsizetype length = 0;
+        char32_t character = 0xFFFD;
+        if (lead < 0x80) {
+            length = 1;
+            character = lead;
+        } else {
+            for (qsizetype n = 2; n <= 4 && at + n <= input.size() && length == 0; ++n) {
+                const QByteArrayView bytes = input.sliced(at, n);
+                const QString decoded = QString::fromUtf8(bytes);
+                const QList<uint> ucs4 = decoded.toUcs4();
+                if (decoded.toUtf8() == bytes && ucs4.size() == 1) {
+                    length = n;
+                    character = char32_t(ucs4.first());
+                }
+            }
+        }
+        columns.push_back(character);
+        at += length > 0 ? length : 1;
+    }
+    return columns;
+}
+
+TResult Reference(QByteArrayView input, bool byteMode)
+{
+    if (byteMode) {
+        std::u32string columns;
+        for (const char c : input)
+            columns.push_back(quint8(c));
+        return ReferenceLines(columns, [](const std::u32string &row) {
+            QByteArray bytes;
+            for (const char32_t c : row)
+                bytes.append(char(c));
+            return QString::fromLatin1(bytes);
+        });
+    }
+    return ReferenceLines(ReferenceUtf8Columns(input), [](const std::u32string &row) {
+        return QString::fromUcs4(row.data(), qsizetype(row.size()));
+    });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -139,6 +242,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_REQUIRE(pieces == whole, Describe("random pieces vs whole", pieces, whole));
         if (plain)
             FUZZ_REQUIRE(whole == plainLines, Describe("plain text vs its lines", whole, plainLines));
+        const TResult reference = Reference(input, byteMode);
+        if (byteMode) {
+            FUZZ_REQUIRE(whole == reference, Describe("byte mode vs the reference", whole, reference));
+        } else {
+            // A character left unfinished at the end is flushed by Finish(),
+            // so only the order of the lines is the reference's, not where
+            // the last ones come from.
+            FUZZ_REQUIRE(whole.fed + whole.finished == reference.fed + reference.finished,
+                         Describe("UTF-8 mode vs the reference", whole, reference));
+        }
     }
     return 0;
 }

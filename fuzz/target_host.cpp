@@ -1,13 +1,17 @@
 // The target-host check against a plain reference: a host name is 1 to 253
 // characters of dot-separated labels, each 1 to 63 ASCII letters, digits or
-// hyphens, neither starting nor ending with a hyphen, and may end in one dot. Whatever the setting
-// holds, the host that reaches the command lines passes the reference.
+// hyphens, neither starting nor ending with a hyphen, and may end in one
+// dot. Every input is also checked stretched to exactly 253 and 254
+// characters, so the length limit is met on every execution. Whatever the
+// setting holds, the host that reaches the command lines passes the reference.
 #include "FuzzCheck.h"
 #include "config/BuildSettings.h"
 #include "config/Settings.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -36,6 +40,51 @@ bool ReferenceHostName(const QString &given)
     return true;
 }
 
+// `host` behind labels of 'x' (at most 63 each) that make the whole exactly
+// `length` characters; empty when it is already too long for that.
+QString StretchedTo(const QString &host, qsizetype length)
+{
+    qsizetype room = length - host.size() - 1;
+    if (room < 1)
+        return {};
+    QString front;
+    while (room > 0) {
+        qsizetype label = std::min<qsizetype>(room, 63);
+        // A single character left would be a dot with no label after it.
+        if (room - label == 1)
+            --label;
+        front += QString(label, QLatin1Char('x'));
+        room -= label;
+        if (room > 0) {
+            front += QLatin1Char('.');
+            --room;
+        }
+    }
+    return front + QLatin1Char('.') + host;
+}
+
+void CheckHost(const QString &host)
+{
+    const bool accepted = Settings::IsPlainHostName(host);
+    FUZZ_REQUIRE(accepted == ReferenceHostName(host), QStringLiteral("%1 (%2 characters) %3")
+                                                          .arg(Fuzz::Show(host))
+                                                          .arg(host.size())
+                                                          .arg(accepted ? "accepted" : "refused"));
+}
+
+// The setting's value, put into the environment in place: a setenv() per
+// execution would keep every value ever set (the C library never frees them)
+// and grow the process until libFuzzer reports a false out-of-memory.
+void SetTargetHostVariable(const QByteArray &raw)
+{
+    static std::string entry;
+    const char *before = entry.data();
+    entry = "QUILLMAR_TARGET_HOST=";
+    entry.append(raw.constData(), size_t(raw.size()));
+    if (entry.data() != before)
+        ::putenv(entry.data());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -48,13 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray raw(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString host = QString::fromUtf8(raw);
-    const bool accepted = Settings::IsPlainHostName(host);
-    FUZZ_REQUIRE(accepted == ReferenceHostName(host),
-                 QStringLiteral("%1 %2").arg(Fuzz::Show(host), accepted ? "accepted" : "refused"));
+    CheckHost(host);
+    for (const qsizetype length : {253, 254}) {
+        const QString stretched = StretchedTo(host, length);
+        if (!stretched.isEmpty())
+            CheckHost(stretched);
+    }
 
     // Through the setting, as the command tables read it (an environment
     // value ends at its first null).
-    qputenv("QUILLMAR_TARGET_HOST", raw);
+    SetTargetHostVariable(raw);
     const QString set = qEnvironmentVariable("QUILLMAR_TARGET_HOST");
     const QString target = Settings::TargetHost();
     FUZZ_REQUIRE(ReferenceHostName(target), Fuzz::Show(target));

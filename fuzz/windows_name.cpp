@@ -1,8 +1,10 @@
 // The operating-system name as the Windows build works it out: the version
 // query's raw values, refined from raw registry values when above 6.1, then
 // named by the table; and the os-release reading of the other platforms.
-// Invariants: the name is one of the table's names, and it is the bare
-// "Windows" exactly when major.minor is not a version the table knows.
+// Invariants: the name is one of the table's names, it is the bare "Windows"
+// exactly when major.minor is not a version the table knows, and it is the
+// name a plain reference of the table gives (with the build thresholds that
+// tell Windows 10 from 11 and the three servers of 10.0 apart).
 #include "FuzzCheck.h"
 #include "network/FMX.Windows.DeviceInfo.h"
 
@@ -51,6 +53,43 @@ bool KnownVersion(int major, int minor)
     case 10: return minor == 0;
     default: return false;
     }
+}
+
+// The version table written out row by row, with the first build of each
+// later release of 10.0 as its own number.
+QString ReferenceName(const TOSVersion &v)
+{
+    const bool ws = v.Workstation;
+    if (v.Major == 5 && v.Minor == 0)
+        return QStringLiteral("Windows 2000");
+    if (v.Major == 5 && v.Minor == 1)
+        return QStringLiteral("Windows XP");
+    if (v.Major == 5 && v.Minor == 2) {
+        if (ws && v.X64)
+            return QStringLiteral("Windows XP"); // XP Professional x64
+        return v.R2 ? QStringLiteral("Windows Server 2003 R2") : QStringLiteral("Windows Server 2003");
+    }
+    if (v.Major == 6 && v.Minor == 0)
+        return ws ? QStringLiteral("Windows Vista") : QStringLiteral("Windows Server 2008");
+    if (v.Major == 6 && v.Minor == 1)
+        return ws ? QStringLiteral("Windows 7") : QStringLiteral("Windows Server 2008 R2");
+    if (v.Major == 6 && v.Minor == 2)
+        return ws ? QStringLiteral("Windows 8") : QStringLiteral("Windows Server 2012");
+    if (v.Major == 6 && v.Minor == 3)
+        return ws ? QStringLiteral("Windows 8.1") : QStringLiteral("Windows Server 2012 R2");
+    if (v.Major == 10 && v.Minor == 0) {
+        constexpr int FirstWindows11 = 22000;
+        constexpr int FirstServer2019 = 17763;
+        constexpr int FirstServer2022 = 20348;
+        if (ws)
+            return v.Build >= FirstWindows11 ? QStringLiteral("Windows 11") : QStringLiteral("Windows 10");
+        if (v.Build >= FirstServer2022)
+            return QStringLiteral("Windows Server 2022");
+        if (v.Build >= FirstServer2019)
+            return QStringLiteral("Windows Server 2019");
+        return QStringLiteral("Windows Server 2016");
+    }
+    return QStringLiteral("Windows");
 }
 
 // A REG_SZ value as the Windows build reads it: up to 255 UTF-16 units, cut
@@ -115,6 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                .arg(Fuzz::Show(name));
     FUZZ_REQUIRE(TableNames().contains(name), detail);
     FUZZ_REQUIRE((name == QLatin1String("Windows")) != KnownVersion(version.Major, version.Minor), detail);
+    FUZZ_REQUIRE(name == ReferenceName(version),
+                 QStringLiteral("%1 (%2, %3); the reference: %4")
+                     .arg(detail, QLatin1String(version.Workstation ? "workstation" : "server"),
+                          QLatin1String(version.X64 ? "x64" : "x86"), ReferenceName(version)));
 
     // The rest is an os-release file: its name is one line's value.
     const std::string rest = in.ConsumeRemainingBytesAsString();

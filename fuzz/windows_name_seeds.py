@@ -38,6 +38,13 @@ def seed(query, registry, os_release=b""):
     return front + os_release + bytes(reversed(back))
 
 
+def ten(build, workstation):
+    """10.0 as a manifested program sees it, the registry agreeing."""
+    return seed((10, 0, build, workstation, True, False),
+                {"CurrentMajorVersionNumber": 10, "CurrentMinorVersionNumber": 0,
+                 "CurrentVersion": "6.3", "CurrentBuild": str(build), "CurrentBuildNumber": str(build)})
+
+
 SEEDS = {
     # An unmanifested program on Windows 11 sees 6.2 build 9200.
     "windows-11": seed((6, 2, 9200, True, True, False),
@@ -49,6 +56,13 @@ SEEDS = {
     "server-2019": seed((6, 2, 9200, False, True, False),
                         {"CurrentMajorVersionNumber": 10, "CurrentMinorVersionNumber": 0,
                          "CurrentVersion": "6.3", "CurrentBuild": "17763", "CurrentBuildNumber": "17763"}),
+    # Each side of the builds that start a later release of 10.0.
+    "windows-10-last-build": ten(21999, True),
+    "windows-11-first-build": ten(22000, True),
+    "server-2016-last-build": ten(17762, False),
+    "server-2019-first-build": ten(17763, False),
+    "server-2019-last-build": ten(20347, False),
+    "server-2022-first-build": ten(20348, False),
     "windows-8.1": seed((6, 2, 9200, True, True, False),
                         {"CurrentVersion": "6.3", "CurrentBuild": "9600", "CurrentBuildNumber": "9600"}),
     "windows-7": seed((6, 1, 7601, True, True, False), {}),

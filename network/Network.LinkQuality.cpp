@@ -1,8 +1,11 @@
 #include "network/Network.LinkQuality.h"
 
+#include "platform/RunProcess.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QNetworkInterface>
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +14,23 @@ namespace {
 std::function<TLinkDiscovery()> g_discovery;
 TLinkQuality::TEchoRunner g_echoRunner;
 
-// A numeric address given by the caller; anything else is ignored.
+// A numeric address given by the caller; anything else is ignored. The
+// zone of an IPv6 address ("%eth0", "%2") reaches command lines, so it must
+// name an interface of this machine, by name or by index.
 QString NumericSetting(const QString &value)
 {
     const QHostAddress address(value.trimmed());
-    return address.isNull() ? QString() : address.toString();
+    if (address.isNull())
+        return {};
+    const QString zone = address.scopeId();
+    if (!zone.isEmpty()) {
+        const bool index = std::all_of(zone.begin(), zone.end(), [](QChar c) { return c.isDigit(); });
+        const QNetworkInterface named =
+            index ? QNetworkInterface::interfaceFromIndex(zone.toInt()) : QNetworkInterface::interfaceFromName(zone);
+        if (address.protocol() != QAbstractSocket::IPv6Protocol || !named.isValid())
+            return {};
+    }
+    return address.toString();
 }
 } // namespace
 
@@ -51,10 +66,15 @@ TEchoStats TEchoStats::From(const std::vector<std::optional<double>> &ARoundTrip
 
 QString TLinkQuality::CommandLine(const QString &AHost)
 {
+    return CommandLine(AHost, QCoreApplication::applicationFilePath());
+}
+
+QString TLinkQuality::CommandLine(const QString &AHost, const QString &AProgram)
+{
     // Run as a command, the test streams into the panel like any other and
     // ends, as a whole process tree, when the next action replaces it.
-    return QStringLiteral("\"%1\" %2 %3")
-        .arg(QCoreApplication::applicationFilePath(), QLatin1String(CommandSwitch), AHost);
+    return QStringLiteral("%1 %2 %3")
+        .arg(TRunProcess::QuoteArgument(AProgram), QLatin1String(CommandSwitch), TRunProcess::QuoteArgument(AHost));
 }
 
 QString TLinkQuality::Ms(double AValue)

@@ -107,8 +107,10 @@ public:
 
     // The program's switch that runs the test and prints its lines.
     static constexpr const char *CommandSwitch = "--link-quality-test";
-    // The command line that runs the test on AHost through this program.
+    // The command line that runs the test on AHost through this program
+    // (or AProgram, a copy of it).
     static QString CommandLine(const QString &AHost);
+    static QString CommandLine(const QString &AHost, const QString &AProgram);
 
     static constexpr int EchoCount = 10;
     static constexpr int EchoIntervalMs = 200;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunProcess.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -32,7 +34,8 @@ public:
     // system, so the Linux table can be checked anywhere).
     static QString CommandLine(const char *ASwitch)
     {
-        return QStringLiteral("\"%1\" %2").arg(QCoreApplication::applicationFilePath(), QLatin1String(ASwitch));
+        return TRunProcess::QuoteArgument(QCoreApplication::applicationFilePath()) + QLatin1Char(' ') +
+               QLatin1String(ASwitch);
     }
 
     // How long a call may take: a polkit prompt waits for the user.

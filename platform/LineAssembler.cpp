@@ -59,7 +59,23 @@ void TLineAssembler::CompleteLine(QStringList &lines)
                 bytes.append(char(c));
             lines.append(FDecoder(bytes));
         } else {
-            lines.append(QString::fromUcs4(FCells.data(), qsizetype(FCells.size())));
+            // Allocated at its exact size (QString::fromUcs4 reserves room
+            // for a surrogate pair per character): a panel keeps a quarter
+            // of a million lines.
+            qsizetype units = qsizetype(FCells.size());
+            for (char32_t c : FCells)
+                units += QChar::requiresSurrogates(c) ? 1 : 0;
+            QString line(units, Qt::Uninitialized);
+            QChar *out = line.data();
+            for (char32_t c : FCells) {
+                if (QChar::requiresSurrogates(c)) {
+                    *out++ = QChar::highSurrogate(c);
+                    *out++ = QChar::lowSurrogate(c);
+                } else {
+                    *out++ = QChar(char16_t(c));
+                }
+            }
+            lines.append(std::move(line));
         }
     }
     FCells.clear();

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <QQuickTextDocument>
+
+#include <bitset>
+#include <deque>
+#include <optional>
+
 class QTextDocument;
 
 // The text behind a multi-line panel. Lines are added as plain text, never
@@ -58,7 +64,7 @@ public:
     qint64 DroppedLines() const { return FDroppedLines; }
     double DroppedLinesCount() const { return double(FDroppedLines); }
     // The lines while LongOutput is set; empty otherwise.
-    const QStringList &LongLines() const { return FLongLines; }
+    const std::deque<QString> &LongLines() const { return FLongLines; }
 
 Q_SIGNALS:
     void changed();
@@ -75,6 +81,20 @@ Q_SIGNALS:
 private:
     QTextDocument *Document() const;
     int DocumentLineCount() const;
+    // Moves waiting lines into the text or the list, as far as a short slice
+    // of time allows; the rest follow on later passes of the event loop.
+    void Publish();
+    // A character of a script the line holds and the panel has not laid out.
+    std::optional<QString> NewScript(const QString &line) const;
+    // Lays out a character of a script once, which loads its fonts.
+    void LayOutScript(const QString &sample);
+    // Counts the waiting lines, from the first, whose scripts are all laid
+    // out; true when that is all of them.
+    bool ScanReady();
+    QStringList TakeWaiting(qsizetype count);
+    bool PastDocumentBounds() const;
+    void SwitchToLongOutput();
+    void InsertIntoDocument(const QStringList &lines);
     void AppendLongLines(const QStringList &lines);
     // Drops the oldest lines beyond the bounds; returns how many.
     qsizetype KeepBounds();
@@ -82,10 +102,20 @@ private:
     QTextDocument *FOwnDocument;
     QPointer<QTextDocument> FAttached;
     bool FHasLines = false;
+    // Lines taken but not yet in the text or the list (the panel shows them
+    // a moment later); counted in Lines() already. The first FReadyLines of
+    // them hold only scripts laid out before.
+    QStringList FWaiting;
+    qsizetype FWaitingCharacters = 0;
+    qsizetype FReadyLines = 0;
+    bool FPublishScheduled = false;
+    QElapsedTimer FSinceScript;
+    std::bitset<QChar::ScriptCount> FLaidOutScripts;
     int FLongOutputLines = 0;
     int FLongOutputCharacters = 0;
     bool FLongOutput = false;
-    QStringList FLongLines;
+    // Lines leave at the front as they arrive at the back.
+    std::deque<QString> FLongLines;
     qsizetype FLongCharacters = 0;
     qint64 FDroppedLines = 0;
 };

@@ -44,9 +44,9 @@ int TOutputLinesModel::LinesInMemo() const
 
 QString TOutputLinesModel::Line(int row) const
 {
-    if (!FMemo || row < 0 || row >= FCount || row >= FMemo->LongLines().size())
+    if (!FMemo || row < 0 || row >= FCount || size_t(row) >= FMemo->LongLines().size())
         return {};
-    return FMemo->LongLines().at(row);
+    return FMemo->LongLines()[size_t(row)];
 }
 
 void TOutputLinesModel::Appended()
@@ -197,12 +197,12 @@ QVariant TOutputLinesModel::data(const QModelIndex &index, int role) const
 {
     // The memo may already have dropped rows the model still reports until
     // its reset arrives.
-    if (!FMemo || !index.isValid() || index.row() >= FCount || index.row() >= FMemo->LongLines().size())
+    if (!FMemo || !index.isValid() || index.row() >= FCount || size_t(index.row()) >= FMemo->LongLines().size())
         return {};
     const int row = index.row();
     switch (role) {
     case LineRole:
-        return FMemo->LongLines().at(row);
+        return FMemo->LongLines()[size_t(row)];
     case SelectionFromRole:
     case SelectionToRole: {
         TPosition from{FAnchorRow, FAnchorColumn};
@@ -213,7 +213,7 @@ QVariant TOutputLinesModel::data(const QModelIndex &index, int role) const
             return -1;
         if (role == SelectionFromRole)
             return row == from.row ? from.column : 0;
-        return row == to.row ? to.column : int(FMemo->LongLines().at(row).size());
+        return row == to.row ? to.column : int(FMemo->LongLines()[size_t(row)].size());
     }
     default:
         return {};

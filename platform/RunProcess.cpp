@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -17,9 +18,11 @@ namespace {
 
 // Longest stretch the UI thread spends turning output into lines before it
 // goes back to its other events; keeps the window responsive under floods.
-// The receiver's own work on the stretch's lines (outputDelivered) comes on
-// top, so this is well under a frame.
+// The receivers' own work on a stretch's lines (outputDelivered) is taken
+// out of the next stretch's budget, down to a floor: a receiver that needs
+// long for its lines gets fewer of them at a time.
 constexpr qint64 DrainBudgetMs = 8;
+constexpr qint64 DrainFloorMs = 2;
 constexpr qsizetype PieceSize = 16 * 1024;
 // Output read ahead of the UI thread; past this the reader waits, and so in
 // the end does the command.
@@ -199,6 +202,13 @@ QString TRunProcess::StartErrorText(const QString &program, const TStartError &e
         .arg(QString::fromStdString(error.Text).trimmed());
 }
 
+QString TRunProcess::QuoteArgument(const QString &AArgument)
+{
+    const bool plain = !AArgument.isEmpty() && !AArgument.contains(QLatin1Char('"')) &&
+                       std::none_of(AArgument.begin(), AArgument.end(), [](QChar c) { return c.isSpace(); });
+    return plain ? AArgument : QuotedArgument(AArgument);
+}
+
 QString TRunProcess::FailureText() const
 {
     return QString::fromStdString(::FailureText(FStatus));
@@ -295,6 +305,7 @@ void TRunProcess::Drain()
     const std::shared_ptr<bool> alive = FAlive;
     QElapsedTimer clock;
     clock.start();
+    const qint64 budget = std::max(DrainFloorMs, DrainBudgetMs - FReceiversMs);
     int delivered = 0;
     QByteArray piece;
     for (;;) {
@@ -321,7 +332,7 @@ void TRunProcess::Drain()
         } else {
             break;
         }
-        if (clock.elapsed() >= DrainBudgetMs) {
+        if (clock.elapsed() >= budget) {
             FDraining = false;
             if (!EndStretch(delivered))
                 return;
@@ -344,6 +355,10 @@ bool TRunProcess::EndStretch(int delivered)
     if (delivered == 0)
         return true;
     const std::shared_ptr<bool> alive = FAlive;
+    QElapsedTimer receivers;
+    receivers.start();
     emit outputDelivered();
+    if (*alive)
+        FReceiversMs = receivers.elapsed();
     return *alive;
 }

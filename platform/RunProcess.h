@@ -81,6 +81,10 @@ public:
     static void EndAllTrees();
     // The started process (0 before the start).
     qint64 ProcessId() const { return FProcessId; }
+    // AArgument (the program or one of its arguments, not empty) written for
+    // a command line, so that the runner splits it back into exactly that
+    // text whatever quotes, backslashes or spaces it holds.
+    static QString QuoteArgument(const QString &AArgument);
 
 Q_SIGNALS:
     // A stretch of output handling has ended and at least one line went to
@@ -104,6 +108,9 @@ private:
     // ERunProcessError), and how output bytes become text.
     static std::unique_ptr<TProcessTree> StartTree(const QString &commandLine);
     static TLineAssembler MakeAssembler(const QString &commandLine);
+    // QuoteArgument for an argument that needs quotes, as this platform's
+    // command lines are split.
+    static QString QuotedArgument(const QString &AArgument);
     // The error box text for a command that could not start.
     static QString StartErrorText(const QString &program, const TStartError &error);
 
@@ -122,6 +129,8 @@ private:
     bool FAssemblerFinished = false;
     bool FDraining = false;
     bool FDrainScheduled = false;
+    // How long the receivers of the last stretch's lines took.
+    qint64 FReceiversMs = 0;
     TExitStatus FStatus;
     qint64 FProcessId = 0;
     QEventLoop *FWaitLoop = nullptr;

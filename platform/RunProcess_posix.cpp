@@ -16,6 +16,15 @@ std::unique_ptr<TProcessTree> TRunProcess::StartTree(const QString &commandLine)
     return tree;
 }
 
+QString TRunProcess::QuotedArgument(const QString &AArgument)
+{
+    // As QProcess::splitCommand reads it: inside double quotes, three
+    // double quotes in a row are one literal double quote.
+    QString quoted = AArgument;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 TLineAssembler TRunProcess::MakeAssembler(const QString &)
 {
     return TLineAssembler();

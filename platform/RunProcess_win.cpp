@@ -16,6 +16,28 @@ std::unique_ptr<TProcessTree> TRunProcess::StartTree(const QString &commandLine)
     return tree;
 }
 
+QString TRunProcess::QuotedArgument(const QString &AArgument)
+{
+    // As the C runtime splits a command line: backslashes are literal except
+    // before a double quote, where each pair is one backslash and an odd one
+    // escapes the quote.
+    QString quoted = QStringLiteral("\"");
+    qsizetype backslashes = 0;
+    for (const QChar c : AArgument) {
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            backslashes = 2 * backslashes + 1;
+        quoted += QString(backslashes, QLatin1Char('\\'));
+        quoted += c;
+        backslashes = 0;
+    }
+    quoted += QString(2 * backslashes, QLatin1Char('\\'));
+    return quoted + QLatin1Char('"');
+}
+
 TLineAssembler TRunProcess::MakeAssembler(const QString &commandLine)
 {
     // This program's own commands write UTF-8, which loses no character.

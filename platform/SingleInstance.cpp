@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/OwnEnvironment.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -48,7 +50,9 @@ QString TSingleInstance::ServerName(const QString &appId)
     const QString uid = QString::number(::getuid());
     // The runtime folder only when it is really this user's own (0700);
     // anything else falls back to the temporary folder.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    // The user's own value: when the session gave none, the run points the
+    // variable at a folder of its own, which no other start could find.
+    const QString runtime = OwnEnvironment::UserEnvironment().value(QStringLiteral("XDG_RUNTIME_DIR"));
     const QFileInfo info(runtime);
     const bool usable = !runtime.isEmpty() && info.isAbsolute() && info.isDir() && OwnedByUs(info) &&
                         (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |

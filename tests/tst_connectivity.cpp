@@ -16,6 +16,12 @@
 #include <memory>
 #include <thread>
 
+namespace {
+const char StalledHost[] = "stalled-resolver.quillmar.test";
+const char StalledVerdictHost[] = "stalled-verdict.quillmar.test";
+const char SlowHost[] = "slow-resolver.quillmar.test";
+} // namespace
+
 #ifndef _WIN32
 #include <dlfcn.h>
 #include <netdb.h>
@@ -25,9 +31,6 @@
 // test executable comes first. Every other name goes to the real one.
 // A slow one answers 127.0.0.1 after 1.5 s.
 namespace {
-const char StalledHost[] = "stalled-resolver.quillmar.test";
-const char StalledVerdictHost[] = "stalled-verdict.quillmar.test";
-const char SlowHost[] = "slow-resolver.quillmar.test";
 constexpr int SlowLookupMs = 1500;
 std::atomic<int> StalledLookups{0};
 } // namespace
@@ -387,6 +390,9 @@ private slots:
     // server that never answers: every job gives up at once and none answers.
     void stoppingEndsPendingChecksAtOnce()
     {
+#ifdef _WIN32
+        QSKIP("the stalled name server stands in through the dynamic linker, which Windows has not");
+#endif
         QObject context;
         bool called = false;
         PointAt(FServer->Url("/silent"));
@@ -434,6 +440,7 @@ private slots:
             << "127.0.0.1" << QByteArray("/slowhop/6/1900") << limited << all;
         QTest::newRow("silent peer") << "127.0.0.1" << QByteArray("/silent") << limited
                                      << int(TConnectivityProbe::ResponseTimeoutMs);
+#ifndef _WIN32 // the slow and stalled name servers stand in through the dynamic linker
         QTest::newRow("slow name server, then five redirects 0.9 s late")
             << SlowHost << QByteArray("/slowhop/5/900") << limited << all;
         QTest::newRow("slow name server, then one redirect 0.9 s late")
@@ -441,6 +448,7 @@ private slots:
         QTest::newRow("name server that never answers")
             << StalledVerdictHost << QByteArray("/generate_204") << int(TConnectivityKind::NoNameResolution)
             << TConnectivityVerdict::ProbeTimeoutMs;
+#endif
     }
 
     void verdictKeepsTheDeadline()

@@ -7,6 +7,7 @@
 #include "tools/LoopbackHttpServer.h"
 
 #include <QElapsedTimer>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTest>
@@ -277,6 +278,40 @@ private Q_SLOTS:
                                                            TLinkQuality::NameServers(upstream), &note);
         QCOMPARE(picked, expected);
         QCOMPARE(note.isEmpty(), !expected.isEmpty());
+    }
+
+    // QUILLMAR_GATEWAY / QUILLMAR_DNS_SERVER: only a numeric address takes
+    // the place of what the system reports; an IPv6 zone only when it names
+    // an interface of this machine.
+    void addressSettings_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("taken"); // empty: the system's address stays
+        const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+        QVERIFY(!interfaces.isEmpty());
+        const QNetworkInterface some = interfaces.first();
+        QTest::newRow("IPv4") << " 127.0.0.2 " << "127.0.0.2";
+        QTest::newRow("IPv6") << "::1" << "::1";
+        QTest::newRow("zone by name") << "fe80::1%" + some.name() << "fe80::1%" + some.name();
+        QTest::newRow("zone by index") << QStringLiteral("fe80::1%%1").arg(some.index())
+                                       << QStringLiteral("fe80::1%%1").arg(some.index());
+        QTest::newRow("command in the zone") << "::1%$(touch x)" << QString();
+        QTest::newRow("unknown interface") << "fe80::1%quillmar-none0" << QString();
+        QTest::newRow("zone on IPv4") << "127.0.0.2%" + some.name() << QString();
+        QTest::newRow("name") << "gateway.example" << QString();
+        QTest::newRow("empty") << "" << QString();
+    }
+
+    void addressSettings()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, taken);
+        TLinkQuality::SetDiscovery([] {
+            return TLinkDiscovery{true, QStringLiteral("10.9.9.1"), QStringLiteral("10.9.9.53"), {}};
+        });
+        const TLinkDiscovery found = TLinkQuality::Discover(setting, setting);
+        QCOMPARE(found.Gateway, taken.isEmpty() ? QStringLiteral("10.9.9.1") : taken);
+        QCOMPARE(found.DnsServer, taken.isEmpty() ? QStringLiteral("10.9.9.53") : taken);
     }
 
     void connectivity_data()

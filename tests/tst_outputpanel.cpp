@@ -21,6 +21,8 @@ private Q_SLOTS:
     void longOutputSelectsAndCopies();
     void longOutputKeepsItsBounds();
     void longLinesArriveInPieces();
+    void manyScriptsReachThePanelWhole_data();
+    void manyScriptsReachThePanelWhole();
     void outputPanelShowsThePageGround();
 };
 
@@ -258,6 +260,47 @@ void TstOutputPanel::longLinesArriveInPieces()
     QVERIFY(FormMain->MemoResultCMD()->LongOutput());
     QCOMPARE(Panel().size(), 300000 / width + 2);
     QVERIFY(MainItem(QStringLiteral("MemoResultCMDLongOutput"))->isVisible());
+}
+
+void TstOutputPanel::manyScriptsReachThePanelWhole_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<int>("numbered"); // lines numbered from 1; 0: not numbered
+    QTest::addColumn<bool>("longOutput");
+    QTest::newRow("twelve scripts, in the text") << QStringList{"--scripts", "300"} << 300 << false;
+    QTest::newRow("twelve scripts, in the list") << QStringList{"--scripts", "3000"} << 3000 << true;
+    QTest::newRow("random bytes") << QStringList{"--random", "300000"} << 0 << true;
+}
+
+// Lines in scripts the panel has not laid out before wait for their fonts
+// a moment, but the panel counts them at once, and they reach the text or
+// the list whole and in order.
+void TstOutputPanel::manyScriptsReachThePanelWhole()
+{
+    QFETCH(QStringList, command);
+    QFETCH(int, numbered);
+    QFETCH(bool, longOutput);
+    ShowNetworkPage(TFormMain::TabInfo);
+    TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, Emit(command)}});
+    FormMain->BtnDataNetworkClick();
+    const QStringList lines = Panel();
+    QCOMPARE(lines.last(), QStringLiteral("Success!"));
+    if (numbered) {
+        QCOMPARE(lines.size(), numbered + 1);
+        for (int i = 0; i < numbered; ++i)
+            QCOMPARE(lines[i].left(8).toInt(), i + 1);
+    }
+    TMemo *panel = FormMain->MemoResultCMD();
+    QCOMPARE(panel->LongOutput(), longOutput);
+    if (longOutput) {
+        QTRY_COMPARE(qsizetype(panel->LongLines().size()), lines.size());
+        QCOMPARE(QStringList(panel->LongLines().begin(), panel->LongLines().end()), lines);
+        QTRY_COMPARE(MainItem(QStringLiteral("MemoResultCMDLongOutput"))->property("count").toInt(), lines.size());
+    } else {
+        QQuickItem *memo = MainItem(QStringLiteral("MemoResultCMD"));
+        QTRY_COMPARE(memo->property("text").toString(), lines.join(QLatin1Char('\n')));
+    }
+    QCOMPARE(Panel(), lines);
 }
 
 void TstOutputPanel::outputPanelShowsThePageGround()

@@ -4,6 +4,7 @@
 #include "helpers/Helpers.HelpsAll.h"
 #include "network/Network.ActionLog.h"
 #include "network/Network.ElevatedCatalogue.h"
+#include "network/Network.LinkQuality.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
 #include "platform/BackgroundJobs.h"
@@ -23,6 +24,87 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+// A 64 KiB tmpfs over a folder, mounted in a mount namespace of the calling
+// thread's own, so nothing of it is seen outside; gone with the object.
+class TSmallDisk
+{
+public:
+    explicit TSmallDisk(const QString &AFolder) : FFolder(QFile::encodeName(AFolder)), FCwd(QDir::currentPath())
+    {
+        FHome = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        if (FHome < 0 || ::unshare(CLONE_NEWNS) != 0) {
+            Failed("unshare");
+            return;
+        }
+        FUnshared = true;
+        // Nothing mounted from here on reaches the namespace left behind.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            Failed("private mounts");
+            return;
+        }
+        if (::mount("tmpfs", FFolder.constData(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+            Failed("tmpfs");
+            return;
+        }
+        FMounted = true;
+    }
+    ~TSmallDisk()
+    {
+        if (FMounted)
+            ::umount2(FFolder.constData(), MNT_DETACH);
+        if (FUnshared)
+            ::setns(FHome, CLONE_NEWNS);
+        if (FHome >= 0)
+            ::close(FHome);
+        QDir::setCurrent(FCwd);
+    }
+    bool Mounted() const { return FMounted; }
+    QByteArray Why() const { return FWhy; }
+
+private:
+    void Failed(const char *step) { FWhy = QByteArray(step) + ": " + std::strerror(errno); }
+
+    QByteArray FFolder;
+    QString FCwd;
+    QByteArray FWhy;
+    int FHome = -1;
+    bool FUnshared = false;
+    bool FMounted = false;
+};
+
+// Writes until the disk refuses.
+void FillDisk(const QString &APath)
+{
+    QFile filler(APath);
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) > 0) {
+    }
+}
+
+mode_t FileType(const QString &APath)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(APath).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+} // namespace
+#endif
 
 class TstReportOverlay : public QObject
 {
@@ -205,13 +287,102 @@ private Q_SLOTS:
         QVERIFY(!overlay->isVisible());
     }
 
+    // A save that cannot be done says so in pt-BR and leaves what was there
+    // as it was: a full disk keeps the old report whole, and a device, a
+    // pipe (or a link to one) is never replaced by a file.
+    void saveNeverLosesWhatWasThere_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("full disk") << "full disk"
+                                   << "não há espaço livre no disco.";
+        QTest::newRow("device node") << "device"
+                                     << "o destino não é um arquivo comum.";
+        QTest::newRow("fifo") << "fifo"
+                              << "o destino não é um arquivo comum.";
+        QTest::newRow("link to a fifo") << "link"
+                                        << "o destino não é um arquivo comum.";
+    }
+
+    void saveNeverLosesWhatWasThere()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("mounts, device nodes and fifos are made on Linux");
+#else
+        QFETCH(QString, target);
+        QFETCH(QString, error);
+        TReportView *view = TReportView::Instance();
+        view->BtnRelatorioClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->Preparing(), 10000);
+        QVERIFY(!view->Text().isEmpty());
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("relatorio.txt"));
+        const QByteArray encoded = QFile::encodeName(path);
+        std::unique_ptr<TSmallDisk> disk;
+        mode_t type = S_IFREG;
+        const QByteArray old("o relatório de antes\n");
+        if (target == QLatin1String("full disk")) {
+            disk = std::make_unique<TSmallDisk>(dir.path());
+            if (!disk->Mounted())
+                QSKIP(qPrintable(
+                    QStringLiteral("no tmpfs of our own here (%1)").arg(QString::fromLocal8Bit(disk->Why()))));
+            QFile report(path);
+            QVERIFY(report.open(QIODevice::WriteOnly));
+            QCOMPARE(report.write(old), old.size());
+            report.close();
+            FillDisk(dir.filePath(QStringLiteral("enchimento")));
+        } else if (target == QLatin1String("device")) {
+            type = S_IFCHR;
+            if (::mknod(encoded.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+                QSKIP(qPrintable(
+                    QStringLiteral("no device node here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        } else {
+            type = S_IFIFO;
+            const QString fifo = dir.filePath(QStringLiteral("fifo"));
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            if (target == QLatin1String("link")) {
+                type = S_IFLNK;
+                QVERIFY(QFile::link(fifo, path));
+            } else {
+                QVERIFY(QFile::rename(fifo, path));
+            }
+        }
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+
+        QString reason;
+        QVERIFY(!view->SaveTo(path, &reason));
+        QCOMPARE(reason, error);
+        QCOMPARE(FileType(path), type);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+        if (target == QLatin1String("full disk")) {
+            QFile report(path);
+            QVERIFY(report.open(QIODevice::ReadOnly));
+            QCOMPARE(report.readAll(), old);
+        } else if (target == QLatin1String("link")) {
+            QCOMPARE(FileType(dir.filePath(QStringLiteral("fifo"))), mode_t(S_IFIFO));
+        }
+#endif
+    }
+
     // The fourth button of "Outros Testes" runs the link-quality test through
     // the dispatcher: its lines stream in, then the verdict and the closing line.
+    // On Linux the program is reached through a folder whose name holds
+    // double quotes and spaces.
     void linkQualityButtonStreamsAndCloses()
     {
-        TNetwork_Settings::SetCommandTable(TCommandTable{
-            {ntLinkQualityTest,
-             QStringLiteral("\"%1\" --link-quality-test 127.0.0.1").arg(QStringLiteral(QUILLMAR_APP_PATH))}});
+        QString program = QStringLiteral(QUILLMAR_APP_PATH);
+        QTemporaryDir dir;
+#ifndef Q_OS_WIN
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("Varnhold \"Tools\" 1"));
+        QVERIFY(QDir().mkpath(folder));
+        program = QDir(folder).filePath(QStringLiteral("quillmar"));
+        QVERIFY(QFile::link(QStringLiteral(QUILLMAR_APP_PATH), program));
+#endif
+        TNetwork_Settings::SetCommandTable(
+            TCommandTable{{ntLinkQualityTest, TLinkQuality::CommandLine(QStringLiteral("127.0.0.1"), program)}});
         FormMain->BtnOutrosTestesClick();
         QQuickItem *button = MainItem(QStringLiteral("BtnQualidadeConexao"));
         QVERIFY(button);

@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QPointer>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QtTest>
 
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void exitCode();
     void invalidUtf8Replaced();
     void noShell();
+    void quotedArguments_data();
+    void quotedArguments();
     void standardInputIsAnOpenPipe();
     void timeoutLeavesCommandRunning();
     void noTimeLimit();
@@ -271,6 +275,42 @@ void TstRunner::noShell()
     runner.SetCommandLine(EmitPath() + QStringLiteral(" --line $HOME;echo|cat>x --line \"a  b\" --line *"));
     QCOMPARE(runner.RunAndWait(10000), 0);
     QCOMPARE(c.lines, (QStringList{"$HOME;echo|cat>x", "a  b", "*"}));
+}
+
+void TstRunner::quotedArguments_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("quoted words") << R"(say "hi" twice)";
+    QTest::newRow("one quote") << R"(")";
+    QTest::newRow("two quotes") << R"("")";
+    QTest::newRow("backslash and quote") << R"(a\"b)";
+    QTest::newRow("trailing backslash and space") << R"(C:\Program Files\)";
+    QTest::newRow("spaces") << "two  spaces";
+    QTest::newRow("plain") << "amazon.com";
+}
+
+void TstRunner::quotedArguments()
+{
+    // The program and an argument come back whole from a quoted command
+    // line, the program in a folder whose name holds quotes and spaces.
+    QFETCH(QString, argument);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+#ifdef Q_OS_WIN
+    const QString folder = dir.filePath(QStringLiteral("a 'quoted' folder"));
+#else
+    const QString folder = dir.filePath(QStringLiteral("a \"quoted\" folder"));
+#endif
+    QVERIFY(QDir().mkpath(folder));
+    const QString program = QDir(folder).filePath(QFileInfo(EmitPath()).fileName());
+    QVERIFY(QFile::copy(EmitPath(), program));
+    TRunProcess runner;
+    TCollector c;
+    c.Attach(&runner);
+    runner.SetCommandLine(TRunProcess::QuoteArgument(program) + QStringLiteral(" --line ") +
+                          TRunProcess::QuoteArgument(argument));
+    QCOMPARE(runner.RunAndWait(10000), 0);
+    QCOMPARE(c.lines, QStringList{argument});
 }
 
 void TstRunner::standardInputIsAnOpenPipe()

@@ -144,6 +144,10 @@ class TstShutdown : public QObject
         return QDir(temp.path()).entryList({QLatin1String(TRunFolder::Prefix) + QLatin1Char('*')},
                                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     }
+    QStringList EverythingInTemp() const
+    {
+        return QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
 
     // Starts the program in `mode`; returns once it has said where its run
     // folder is (and, unless only starting, which command it runs).
@@ -155,6 +159,8 @@ class TstShutdown : public QObject
         env.insert(QString::fromLatin1(ModeVariable), QString::fromLatin1(mode));
         env.insert(QString::fromLatin1(CommandVariable), command);
         env.insert(QStringLiteral("TMPDIR"), temp.path());
+        // Without a session's runtime folder, as from a service or a bare shell.
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         if (!env.contains(QStringLiteral("QUILLMAR_CONNECTIVITY_URL")))
             env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), QString::fromLatin1(OfflineConnectivityUrl()));
         program.setProcessEnvironment(env);
@@ -242,6 +248,8 @@ void TstShutdown::endedWhileACommandRuns()
         QTRY_VERIFY2_WITH_TIMEOUT(!ProcessExists(pid), qPrintable(QStringLiteral("process %1 outlived the program")
                                                                         .arg(pid)), 5000);
     QCOMPARE(RunFolders(), QStringList());
+    // Nor anything else, such as a runtime folder Qt made for itself.
+    QVERIFY2(EverythingInTemp().isEmpty(), qPrintable(EverythingInTemp().join(QLatin1Char(' '))));
 #endif
 }
 

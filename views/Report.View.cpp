@@ -16,10 +16,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJSEngine>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 TReportView *TReportView::Instance()
 {
@@ -127,13 +129,42 @@ QString TReportView::DefaultFileName(const QString &AComputer, const QDate &ADat
 
 bool TReportView::SaveTo(const QString &APath, QString *AError) const
 {
-    QSaveFile file(APath);
     const QByteArray bytes = TextToCopy().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const auto fail = [&](const QString &AReason) {
+        if (AError) {
+            // A full disk is the usual cause and the one a technician can act on.
+            const QStorageInfo disk(QFileInfo(APath).absolutePath());
+            *AError = disk.isValid() && disk.bytesAvailable() < bytes.size()
+                          ? QStringLiteral("não há espaço livre no disco.")
+                          : AReason;
+        }
+        return false;
+    };
+    // Only a regular file or a new name is written: a device, a pipe or a
+    // folder (also behind a link, which the save follows) is never replaced.
+    QFileInfo target(APath);
+    for (int depth = 0; target.isSymLink() && depth < 40; ++depth)
+        target.setFile(target.symLinkTarget());
+    if (target.isSymLink() || (target.exists() && !target.isFile())) {
         if (AError)
-            *AError = file.errorString();
+            *AError = QStringLiteral("o destino não é um arquivo comum.");
         return false;
     }
+
+    QSaveFile file(APath);
+    // Unbuffered, a failed write (a full disk) reaches commit(), which then
+    // keeps the old file; through Qt 6.4's buffer the error is lost at the
+    // final flush and an empty file replaces the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(QStringLiteral("não foi possível criar o arquivo nessa pasta."));
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return fail(QStringLiteral("erro ao gravar o arquivo."));
+    }
+    if (!file.commit())
+        return fail(file.error() == QFileDevice::RenameError
+                        ? QStringLiteral("não foi possível substituir o arquivo existente.")
+                        : QStringLiteral("erro ao gravar o arquivo."));
     return true;
 }
 

@@ -8,6 +8,9 @@
 //   --flood N         write N numbered lines of 60 bytes each (line feed included)
 //   --run N           write N letters (a to z over and over), no line feed
 //   --repeat-line T   write T and a line feed over and over, never ending
+//   --scripts N       write N numbered lines of valid UTF-8, each with words
+//                     of twelve scripts
+//   --random N        write N pseudo-random bytes (the same on every run)
 //   --probe-stdin MS  write "stdin: open pipe" when standard input is a pipe
 //                     that gives neither data nor end of file within MS ms,
 //                     else "stdin: <what it is>"
@@ -18,6 +21,7 @@
 //                     (the next argument) and then the environment, one
 //                     NAME=VALUE a line, to the file F, and end
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +95,49 @@ void Run(long count)
     std::string block;
     for (long i = 0; i < count; ++i) {
         block.push_back(char('a' + i % 26));
+        if (block.size() >= 64 * 1024) {
+            Write(stdout, block);
+            block.clear();
+        }
+    }
+    Write(stdout, block);
+}
+
+void Scripts(long count)
+{
+    // Latin, Greek, Cyrillic, Armenian, Hebrew, Arabic, Devanagari, Thai,
+    // Georgian, Hangul, Han and Kana.
+    static const char *const words[] = {
+        "conexão",   "σύνδεση", "соединение", "կապ",   "חיבור", "اتصال",
+        "संपर्क",     "เชื่อมต่อ", "კავშირი",    "연결", "连接",   "せつぞく",
+    };
+    std::string block;
+    char head[32];
+    for (long i = 1; i <= count; ++i) {
+        block.append(head, size_t(std::snprintf(head, sizeof head, "%08ld", i)));
+        for (size_t w = 0; w < sizeof words / sizeof *words; ++w) {
+            block.push_back(' ');
+            block.append(words[(w + size_t(i)) % (sizeof words / sizeof *words)]);
+        }
+        block.push_back('\n');
+        if (block.size() >= 60 * 1000) {
+            Write(stdout, block);
+            block.clear();
+        }
+    }
+    Write(stdout, block);
+}
+
+void Random(long count)
+{
+    // xorshift64: noise like /dev/urandom's, the same on every run.
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    std::string block;
+    for (long i = 0; i < count; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        block.push_back(char(state >> 56));
         if (block.size() >= 64 * 1024) {
             Write(stdout, block);
             block.clear();
@@ -179,6 +226,10 @@ int main(int argc, char **argv)
             Flood(std::atol(value));
         else if (!std::strcmp(arg, "--run"))
             Run(std::atol(value));
+        else if (!std::strcmp(arg, "--scripts"))
+            Scripts(std::atol(value));
+        else if (!std::strcmp(arg, "--random"))
+            Random(std::atol(value));
         else if (!std::strcmp(arg, "--repeat-line"))
             RepeatLine(value);
         else if (!std::strcmp(arg, "--probe-stdin"))
