@@ -243,10 +243,10 @@ void TstRepairs::buttonsExplainWhatTheSystemLacks()
     // test executable; neither service is on the bus.
     QFETCH(TNetworkType, action);
     QFETCH(QString, sentence);
-    const QString program = QStringLiteral("\"%1\"").arg(QCoreApplication::applicationFilePath());
+    const QString program = TRunProcess::QuoteArgument(QCoreApplication::applicationFilePath());
     QString line = TNetwork_Settings::LinuxCommands(QStringLiteral("host.example")).at(action);
     QVERIFY(line.startsWith(program));
-    line.replace(0, program.size(), QStringLiteral("\"%1\"").arg(QStringLiteral(QUILLMAR_APP_PATH)));
+    line.replace(0, program.size(), TRunProcess::QuoteArgument(QStringLiteral(QUILLMAR_APP_PATH)));
     TNetwork_Settings::SetCommandTable(TCommandTable{{action, line}});
 
     if (action == ntChangeIP)
