@@ -527,8 +527,35 @@ void CheckComputerNames()
     const bool set16 = setName(sixteen);
     const auto read16 = win32::ComputerName();
     Check(set16 && !read16, "computer name of 16 characters does not fit", read16 ? Utf8(*read16) : "none");
+    const std::wstring accented = L"SALA-JO\u00c3O-\u00c7";
+    const bool setAccented = setName(accented);
+    const auto readAccented = win32::ComputerName();
+    Check(setAccented && readAccented && *readAccented == accented, "non-ASCII computer name read whole",
+          readAccented ? Utf8(*readAccented) : "none");
+
     const auto user = win32::UserName();
     Check(user && !user->empty() && user->size() < 256, "user name", user ? Utf8(*user) : "none");
+    // Wine answers the user name query from WINEUSERNAME.
+    wchar_t saved[512] = {};
+    const DWORD savedLength = GetEnvironmentVariableW(L"WINEUSERNAME", saved, 512);
+    struct TUserCase
+    {
+        const char *name;
+        std::wstring user;
+        bool fits;
+    };
+    const TUserCase users[] = {
+        {"non-ASCII user name read whole", L"Jo\u00e3o Concei\u00e7\u00e3o", true},
+        {"user name of 255 characters read whole", std::wstring(254, L'a') + L"\u00e9", true},
+        {"user name of 256 characters does not fit", std::wstring(256, L'b'), false},
+    };
+    for (const TUserCase &row : users) {
+        SetEnvironmentVariableW(L"WINEUSERNAME", row.user.c_str());
+        const auto read = win32::UserName();
+        Check(row.fits ? read && *read == row.user : !read, row.name,
+              read ? std::to_string(read->size()) + " characters" : "none");
+    }
+    SetEnvironmentVariableW(L"WINEUSERNAME", savedLength > 0 && savedLength < 512 ? saved : nullptr);
 }
 
 void CheckDebugLine()
@@ -740,15 +767,46 @@ void CheckLinkProbes()
         bool allLost = true;
         for (const auto &rtt : rtts)
             allLost = allLost && !rtt;
+        bool allAnswered = true;
+        for (const auto &rtt : rtts)
+            allAnswered = allAnswered && rtt;
         const bool numeric = std::string(address) != "not-an-address";
-        Check(inOrder && sane && (numeric || allLost), std::string("echoes to ") + address + " reported in order",
-              allLost ? "none answered" : "answered");
+        // This machine's own address always answers.
+        const bool loopback4 = std::string(address) == "127.0.0.1";
+        Check(inOrder && sane && (numeric || allLost) && (!loopback4 || allAnswered),
+              std::string("echoes to ") + address + (loopback4 ? " answered, in order" : " reported in order"),
+              allLost ? "none answered" : allAnswered ? "answered" : "some answered");
     }
 
     // DnsQuery_W takes IPv4 servers only: anything else is no query at all
     // (nothing is sent; a real server is never asked here).
     for (const char *server : {"not-an-address", "::1", "127.0.0.1;x"})
         Check(!win32::QueryDns(server, "example.com", 1000), std::string("no DNS query to ") + server);
+}
+
+// Run by scripts/windows-check in a network namespace where `address` is
+// routed to nowhere: every echo waits its time limit out and is reported
+// lost, in order, while loopback still answers.
+int CheckEchoTimeout(const std::string &address)
+{
+    constexpr int TimeoutMs = 700;
+    std::vector<int> order;
+    const auto started = std::chrono::steady_clock::now();
+    const auto rtts = win32::Echoes(address, 2, 20, TimeoutMs, [&](int sequence, std::optional<double>) {
+        order.push_back(sequence);
+    });
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    bool allLost = rtts.size() == 2;
+    for (const auto &rtt : rtts)
+        allLost = allLost && !rtt;
+    Check(allLost && order == std::vector<int>{1, 2} && waited >= 2 * TimeoutMs,
+          "echoes to " + address + " time out, reported lost in order",
+          std::to_string(waited) + " ms" + (allLost ? "" : ", some answered"));
+    const auto loopback = win32::Echoes("127.0.0.1", 1, 0, 1000, [](int, std::optional<double>) {});
+    Check(loopback.size() == 1 && loopback.front(), "echo to 127.0.0.1 answered beside the silent route");
+    std::printf("%d passed, %d failed\n", g_passed, g_failed);
+    return g_failed == 0 ? 0 : 1;
 }
 
 // The program's resource script, compiled and linked into `file`.
@@ -797,6 +855,8 @@ int main(int argc, char **argv)
     if (argc > 1 && !std::strncmp(argv[1], "--child-", 8))
         return Child(argv[1], argc, argv);
     _setmode(_fileno(stdout), _O_BINARY);
+    if (argc > 2 && !std::strcmp(argv[1], "--echo-timeout"))
+        return CheckEchoTimeout(argv[2]);
     CheckOwnPath();
     CheckMergedHiddenStart();
     CheckOemDecoding();
