@@ -320,6 +320,14 @@ int Child(const char *mode, int argc, char **argv)
         Sleep(60000);
         return 0;
     }
+    if (!std::strcmp(mode, "--child-hold-lock") && argc > 2) {
+        const std::string path = argv[2];
+        const int lock = win32::TakeRunLock(std::wstring(path.begin(), path.end()));
+        std::fputs(lock >= 0 ? "held\n" : "not held\n", stdout);
+        std::fflush(stdout);
+        Sleep(60000);
+        return 0;
+    }
     if (!std::strcmp(mode, "--child-debug-line")) {
         win32::DebugOutput(L"DEBUG: Executing: ping amazon.com");
         return 0;
@@ -670,6 +678,52 @@ void CheckRunnerEndedFromOutside()
     }
 }
 
+// The run folder's lock: while a run lives (another process here) its lock
+// cannot be claimed, so its folder is kept; once that run is ended from
+// outside, the lock is abandoned and the next start claims it.
+void CheckRunFolderLock()
+{
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"quillmar-run-check";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring lock = folder + L"\\run.lock";
+    DeleteFileW(lock.c_str());
+
+    const int own = win32::TakeRunLock(lock);
+    const bool heldHere = own >= 0 && !win32::ClaimAbandonedRunLock(lock);
+    if (own >= 0)
+        win32::DropRunLock(own);
+    Check(heldHere && win32::ClaimAbandonedRunLock(lock) && GetFileAttributesW(lock.c_str()) == INVALID_FILE_ATTRIBUTES,
+          "run lock: held while open, claimed once dropped");
+
+    TStartError error;
+    std::unique_ptr<TProcessTree> run =
+        TProcessTree::Start(Quoted(Self()) + L" --child-hold-lock " + Quoted(lock), error);
+    std::string out;
+    if (run) {
+        TWatchdog watchdog(*run);
+        char buffer[32];
+        while (out.find('\n') == std::string::npos) {
+            const std::ptrdiff_t n = run->Read(buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            out.append(buffer, size_t(n));
+        }
+        watchdog.Stop();
+    }
+    const bool keptWhileLive = out == "held\n" && !win32::ClaimAbandonedRunLock(lock)
+                               && GetFileAttributesW(lock.c_str()) != INVALID_FILE_ATTRIBUTES;
+    Check(keptWhileLive, "run lock: another live run's lock cannot be claimed", run ? out : error.Text);
+    if (run) {
+        run->Kill();
+        run->WaitExit();
+    }
+    Check(run && win32::ClaimAbandonedRunLock(lock) && GetFileAttributesW(lock.c_str()) == INVALID_FILE_ATTRIBUTES,
+          "run lock: claimed once its run was killed");
+    RemoveDirectoryW(folder.c_str());
+}
+
 // CancelRead() wakes a Read() that waits on a program that writes nothing.
 void CheckCancelRead()
 {
@@ -871,6 +925,7 @@ int main(int argc, char **argv)
     CheckTreeEnds();
     CheckRunnerEndedFromOutside();
     CheckCancelRead();
+    CheckRunFolderLock();
     CheckLinkProbes();
     if (argc > 1) {
         const std::string file = argv[1];
