@@ -7,6 +7,8 @@
 #include "platform/win32/Win32.h"
 #include "platform/win32/Windows.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -326,6 +328,18 @@ int Child(const char *mode, int argc, char **argv)
         std::fputs(lock >= 0 ? "held\n" : "not held\n", stdout);
         std::fflush(stdout);
         Sleep(60000);
+        return 0;
+    }
+    if (!std::strcmp(mode, "--child-environment") && argc > 2) {
+        // Started by the shell, which gives no pipe: the answer goes to a file.
+        FILE *file = std::fopen(argv[2], "wb");
+        if (!file)
+            return 2;
+        for (const char *name : {"QUILLMAR_CHECK_OWN", "QUILLMAR_CHECK_USER"}) {
+            const char *value = std::getenv(name);
+            std::fprintf(file, "%s=%s\n", name, value ? value : "<unset>");
+        }
+        std::fclose(file);
         return 0;
     }
     if (!std::strcmp(mode, "--child-debug-line")) {
@@ -724,6 +738,62 @@ void CheckRunFolderLock()
     RemoveDirectoryW(folder.c_str());
 }
 
+// Opening something for the user goes through the shell (ShellExecuteW),
+// which takes no environment: the program puts the user's values back in
+// its own environment the way Qt's qputenv/qunsetenv do (_putenv_s), starts
+// the handler, then restores its own. The handler must see the user's
+// values, and the program its own again afterwards.
+void CheckShellEnvironment()
+{
+    auto value = [](const wchar_t *name) {
+        wchar_t buffer[64] = {};
+        const DWORD length = GetEnvironmentVariableW(name, buffer, 64);
+        return length > 0 && length < 64 ? Utf8(buffer) : std::string("<unset>");
+    };
+    // At start the program set one variable of its own and replaced one of the user's.
+    _putenv_s("QUILLMAR_CHECK_OWN", "own");
+    _putenv_s("QUILLMAR_CHECK_USER", "replaced");
+
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring file = std::wstring(temp) + L"quillmar-shell-environment.txt";
+    DeleteFileW(file.c_str());
+    const std::wstring self = Self();
+    const std::wstring parameters = L"--child-environment " + Quoted(file);
+
+    _putenv_s("QUILLMAR_CHECK_OWN", "");
+    _putenv_s("QUILLMAR_CHECK_USER", "user");
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = self.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_HIDE;
+    const bool started = ShellExecuteExW(&info) && info.hProcess;
+    _putenv_s("QUILLMAR_CHECK_OWN", "own");
+    _putenv_s("QUILLMAR_CHECK_USER", "replaced");
+    if (started) {
+        WaitForSingleObject(info.hProcess, ChildLimitMs);
+        CloseHandle(info.hProcess);
+    }
+
+    std::string seen;
+    if (FILE *answer = _wfopen(file.c_str(), L"rb")) {
+        char buffer[256] = {};
+        seen.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, answer));
+        std::fclose(answer);
+    }
+    DeleteFileW(file.c_str());
+    Check(started && seen == "QUILLMAR_CHECK_OWN=<unset>\nQUILLMAR_CHECK_USER=user\n",
+          "ShellExecuteW starts the handler with the user's environment", started ? seen : "not started");
+    Check(value(L"QUILLMAR_CHECK_OWN") == "own" && value(L"QUILLMAR_CHECK_USER") == "replaced",
+          "the program's own environment is back after ShellExecuteW",
+          value(L"QUILLMAR_CHECK_OWN") + " " + value(L"QUILLMAR_CHECK_USER"));
+    _putenv_s("QUILLMAR_CHECK_OWN", "");
+    _putenv_s("QUILLMAR_CHECK_USER", "");
+}
+
 // CancelRead() wakes a Read() that waits on a program that writes nothing.
 void CheckCancelRead()
 {
@@ -926,6 +996,7 @@ int main(int argc, char **argv)
     CheckRunnerEndedFromOutside();
     CheckCancelRead();
     CheckRunFolderLock();
+    CheckShellEnvironment();
     CheckLinkProbes();
     if (argc > 1) {
         const std::string file = argv[1];
