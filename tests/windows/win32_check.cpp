@@ -914,6 +914,14 @@ void CheckLinkProbes()
 int CheckEchoTimeout(const std::string &address)
 {
     constexpr int TimeoutMs = 700;
+    // Wine sends echoes from its device process; one started outside the
+    // namespace would send them out of this machine. Nothing is sent then.
+    const win32::TNetworkPaths paths = win32::NetworkPaths();
+    Check(!paths.HasDefaultRoute, "echoes sent from inside the namespace (no default route there)", paths.Gateway);
+    if (paths.HasDefaultRoute) {
+        std::printf("%d passed, %d failed\n", g_passed, g_failed);
+        return 1;
+    }
     std::vector<int> order;
     const auto started = std::chrono::steady_clock::now();
     const auto rtts = win32::Echoes(address, 2, 20, TimeoutMs, [&](int sequence, std::optional<double>) {
