@@ -55,7 +55,7 @@ struct TLimits
     {
         const TClock::time_point hop = connected ? connectedAt + milliseconds(TConnectivityProbe::ResponseTimeoutMs)
                                                  : hopStarted + milliseconds(TConnectivityProbe::ConnectTimeoutMs);
-        return std::min(hop, started + milliseconds(TConnectivityProbe::OverallTimeoutMs));
+        return (std::min)(hop, started + milliseconds(TConnectivityProbe::OverallTimeoutMs));
     }
 };
 
@@ -151,7 +151,7 @@ CURLcode Perform(CURLM *multi, CURL *handle, const TLimits &limits)
         long wait = long(std::chrono::ceil<milliseconds>(deadline - now).count());
         long curlWait = -1;
         if (curl_multi_timeout(multi, &curlWait) == CURLM_OK && curlWait >= 0)
-            wait = std::min(wait, curlWait);
+            wait = (std::min)(wait, curlWait);
         wait = std::clamp(wait, 0L, TConnectivityProbe::StopLookMs);
         if (curl_multi_poll(multi, nullptr, 0, int(wait), nullptr) != CURLM_OK) {
             code = CURLE_FAILED_INIT;

@@ -387,6 +387,9 @@ private slots:
     // server that never answers: every job gives up at once and none answers.
     void stoppingEndsPendingChecksAtOnce()
     {
+#ifdef _WIN32
+        QSKIP("the stalled name server stands in through the dynamic linker, which Windows has not");
+#else
         QObject context;
         bool called = false;
         PointAt(FServer->Url("/silent"));
@@ -416,6 +419,7 @@ private slots:
         bool online = false;
         THelpsAll::CheckInternetAsync(&context, [&](bool answer) { online = answer; });
         QTRY_VERIFY(online);
+#endif
     }
 
     // The report's verdict keeps the check's one deadline too, its own name
@@ -434,6 +438,7 @@ private slots:
             << "127.0.0.1" << QByteArray("/slowhop/6/1900") << limited << all;
         QTest::newRow("silent peer") << "127.0.0.1" << QByteArray("/silent") << limited
                                      << int(TConnectivityProbe::ResponseTimeoutMs);
+#ifndef _WIN32
         QTest::newRow("slow name server, then five redirects 0.9 s late")
             << SlowHost << QByteArray("/slowhop/5/900") << limited << all;
         QTest::newRow("slow name server, then one redirect 0.9 s late")
@@ -441,6 +446,7 @@ private slots:
         QTest::newRow("name server that never answers")
             << StalledVerdictHost << QByteArray("/generate_204") << int(TConnectivityKind::NoNameResolution)
             << TConnectivityVerdict::ProbeTimeoutMs;
+#endif
     }
 
     void verdictKeepsTheDeadline()
