@@ -7,11 +7,7 @@
 #include <QTemporaryDir>
 
 #ifdef Q_OS_WIN
-#include <cstdio>
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
+#include "platform/win32/Win32.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -29,11 +25,7 @@ constexpr qint64 UnlockedGraceSecs = 60;
 int TakeLock(const QString &path)
 {
 #ifdef Q_OS_WIN
-    // Opened without delete sharing: nobody can remove it while we hold it.
-    int fd = -1;
-    _wsopen_s(&fd, reinterpret_cast<const wchar_t *>(path.utf16()), _O_CREAT | _O_RDWR | _O_NOINHERIT,
-              _SH_DENYWR, _S_IREAD | _S_IWRITE);
-    return fd;
+    return win32::TakeRunLock(QDir::toNativeSeparators(path).toStdWString());
 #else
     const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -47,7 +39,7 @@ int TakeLock(const QString &path)
 void DropLock(int fd)
 {
 #ifdef Q_OS_WIN
-    _close(fd);
+    win32::DropRunLock(fd);
 #else
     ::close(fd);
 #endif
@@ -57,8 +49,7 @@ void DropLock(int fd)
 bool ClaimAbandonedLock(const QString &path)
 {
 #ifdef Q_OS_WIN
-    // Fails while the owner still has it open.
-    return QFile::remove(path);
+    return win32::ClaimAbandonedRunLock(QDir::toNativeSeparators(path).toStdWString());
 #else
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)

@@ -16,12 +16,6 @@
 #include <memory>
 #include <thread>
 
-namespace {
-const char StalledHost[] = "stalled-resolver.quillmar.test";
-const char StalledVerdictHost[] = "stalled-verdict.quillmar.test";
-const char SlowHost[] = "slow-resolver.quillmar.test";
-} // namespace
-
 #ifndef _WIN32
 #include <dlfcn.h>
 #include <netdb.h>
@@ -31,6 +25,9 @@ const char SlowHost[] = "slow-resolver.quillmar.test";
 // test executable comes first. Every other name goes to the real one.
 // A slow one answers 127.0.0.1 after 1.5 s.
 namespace {
+const char StalledHost[] = "stalled-resolver.quillmar.test";
+const char StalledVerdictHost[] = "stalled-verdict.quillmar.test";
+const char SlowHost[] = "slow-resolver.quillmar.test";
 constexpr int SlowLookupMs = 1500;
 std::atomic<int> StalledLookups{0};
 } // namespace
@@ -392,7 +389,7 @@ private slots:
     {
 #ifdef _WIN32
         QSKIP("the stalled name server stands in through the dynamic linker, which Windows has not");
-#endif
+#else
         QObject context;
         bool called = false;
         PointAt(FServer->Url("/silent"));
@@ -422,6 +419,7 @@ private slots:
         bool online = false;
         THelpsAll::CheckInternetAsync(&context, [&](bool answer) { online = answer; });
         QTRY_VERIFY(online);
+#endif
     }
 
     // The report's verdict keeps the check's one deadline too, its own name
@@ -440,7 +438,7 @@ private slots:
             << "127.0.0.1" << QByteArray("/slowhop/6/1900") << limited << all;
         QTest::newRow("silent peer") << "127.0.0.1" << QByteArray("/silent") << limited
                                      << int(TConnectivityProbe::ResponseTimeoutMs);
-#ifndef _WIN32 // the slow and stalled name servers stand in through the dynamic linker
+#ifndef _WIN32
         QTest::newRow("slow name server, then five redirects 0.9 s late")
             << SlowHost << QByteArray("/slowhop/5/900") << limited << all;
         QTest::newRow("slow name server, then one redirect 0.9 s late")

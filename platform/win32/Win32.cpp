@@ -7,7 +7,10 @@
 #include <cwchar>
 #include <vector>
 
+#include <fcntl.h>
 #include <io.h>
+#include <share.h>
+#include <sys/stat.h>
 
 namespace win32 {
 
@@ -264,6 +267,25 @@ bool ProcessExists(std::uint32_t pid)
     const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
     CloseHandle(process);
     return running;
+}
+
+int TakeRunLock(const std::wstring &path)
+{
+    // Opened without delete sharing: nobody can remove it while we hold it.
+    int fd = -1;
+    _wsopen_s(&fd, path.c_str(), _O_CREAT | _O_RDWR | _O_NOINHERIT, _SH_DENYWR, _S_IREAD | _S_IWRITE);
+    return fd;
+}
+
+void DropRunLock(int lock)
+{
+    _close(lock);
+}
+
+bool ClaimAbandonedRunLock(const std::wstring &path)
+{
+    // Fails while the owner still has it open.
+    return DeleteFileW(path.c_str()) != FALSE;
 }
 
 } // namespace win32

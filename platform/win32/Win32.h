@@ -77,6 +77,15 @@ std::string ErrorText(std::uint32_t code);
 // True while the process runs.
 bool ProcessExists(std::uint32_t pid);
 
+// A run folder's lock: the file at `path`, made when missing and held open
+// without write or delete sharing, so nobody can remove it while the run
+// lives. A descriptor, -1 when it cannot be taken.
+int TakeRunLock(const std::wstring &path);
+void DropRunLock(int lock);
+// Removes the lock file at `path` unless a live run holds it; true when it
+// is gone.
+bool ClaimAbandonedRunLock(const std::wstring &path);
+
 // The numeric addresses `host` resolves to (getaddrinfo, Winsock started
 // once for the process), IPv4 ones first, each once; empty when none.
 // `nameUnknown`, when given, tells whether the resolver said the name does
