@@ -68,14 +68,13 @@ int ProgramChild(int argc, char **argv)
                 const bool report = qEnvironmentVariableIsSet("QUILLMAR_TST_SHUTDOWN_REPORT");
                 if (report)
                     TReportView::Instance()->BtnRelatorioClick();
-                QTimer::singleShot(300, [mode, report] {
-                    const bool pending =
-                        FormMain->FConexaoNetPending && (!report || TReportView::Instance()->Preparing());
-                    std::printf("pending %d\n", pending ? 1 : 0);
-                    std::fflush(stdout);
-                    if (mode == "verdict-close")
-                        FormMain->SkSvgCloseSistemClick();
-                });
+                // Answers come back through the event loop, which has not
+                // run yet: both checks are in flight however slow the machine.
+                const bool pending = FormMain->FConexaoNetPending && (!report || TReportView::Instance()->Preparing());
+                std::printf("pending %d\n", pending ? 1 : 0);
+                std::fflush(stdout);
+                if (mode == "verdict-close")
+                    QTimer::singleShot(0, [] { FormMain->SkSvgCloseSistemClick(); });
                 exitCode = qApp->exec();
             } else {
                 TNetwork_Settings::SetCommandTable(TCommandTable{{ntPingTest, qEnvironmentVariable(CommandVariable)}});
