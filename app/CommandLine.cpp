@@ -1,7 +1,6 @@
 #include "app/CommandLine.h"
 
 #include "config/BuildSettings.h"
-#include "config/Main.Settings.h"
 #include "config/Settings.h"
 #include "network/Network.LinkQuality.h"
 #include "network/Network.Report.h"
@@ -114,9 +113,8 @@ int Repair(TSystemRepairs::TOutcome (*repair)(const QDBusConnection &))
 
 std::optional<int> RunCommandLine(int argc, char **argv)
 {
-    // No argument: the window. The engine starts its sub-processes with its
-    // switch first; that form alone is the engine's.
-    if (argc < 2 || TGlobalCEFApp::IsEngineSwitch(argv[1]))
+    // No argument: the window.
+    if (argc < 2)
         return std::nullopt;
 
     enum { HelpSwitch, VersionSwitch, ReportSwitch, LinkSwitch, FlushDnsSwitch, RenewAddressSwitch } chosen;

@@ -6,9 +6,6 @@
 #include "platform/win32/Win32.h"
 #endif
 
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
-#include <QtWebEngineCore/qtwebenginecoreversion.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -24,11 +21,6 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
-
-namespace QtWebEngineCore {
-// Exported by Qt WebEngine: the body of its sub-process helper.
-Q_WEBENGINECORE_EXPORT int processMain(int argc, const char **argv);
-} // namespace QtWebEngineCore
 
 TGlobalCEFApp *GlobalCEFApp = nullptr;
 
@@ -115,11 +107,7 @@ void AppendChromiumFlags(const QStringList &flags)
 }
 } // namespace
 
-TGlobalCEFApp::TGlobalCEFApp()
-    : FSubProcessEntry([](int argc, const char **argv) { return QtWebEngineCore::processMain(argc, argv); }),
-      FExpectedVersion(QStringLiteral(QTWEBENGINECORE_VERSION_STR))
-{
-}
+TGlobalCEFApp::TGlobalCEFApp() = default;
 
 TGlobalCEFApp::~TGlobalCEFApp() = default;
 
@@ -193,20 +181,25 @@ QString TGlobalCEFApp::CheckEngineFiles() const
                                  : QStringList{helperVariable});
     if (!lostHelper.isEmpty())
         missing.append(lostHelper);
-#else
-    // Elsewhere this same executable is the engine's sub-process.
-    const QString self = OwnExecutablePath();
-    if (!QFileInfo(self).isExecutable())
-        missing.append(self.isEmpty() ? QStringLiteral("the program's own executable") : self);
 #endif
+    // The measuring process, which alone loads the engine (and on Linux is
+    // its sub-process too).
+    if (!FMeasuringProcess) {
+        const QString engine = EnginePath();
+        if (!QFileInfo(engine).isFile() || !QFileInfo(engine).isExecutable())
+            missing.append(QDir::toNativeSeparators(engine));
+    }
     QStringList problems;
     if (!missing.isEmpty())
         problems.append(QStringLiteral("Missing or unreadable engine files:\n%1").arg(missing.join(QLatin1Char('\n'))));
-    const QString runtime = QString::fromLatin1(qWebEngineVersion());
-    if (runtime != FExpectedVersion) {
-        problems.append(QStringLiteral("The browser engine is version %1 (Chromium %2); this program was built for "
-                                       "version %3.")
-                            .arg(runtime, QString::fromLatin1(qWebEngineChromiumVersion()), FExpectedVersion));
+    if (FVersionProvider) {
+        const TEngineVersion version = FVersionProvider();
+        const QString expected = FExpectedVersion.isEmpty() ? version.Built : FExpectedVersion;
+        if (version.Runtime != expected) {
+            problems.append(QStringLiteral("The browser engine is version %1 (Chromium %2); this program was built "
+                                           "for version %3.")
+                                .arg(version.Runtime, version.Chromium, expected));
+        }
     }
     return problems.join(QStringLiteral("\n\n"));
 }
@@ -237,7 +230,9 @@ void TGlobalCEFApp::ConfigureEngine()
     FSandboxEnabled = ::geteuid() != 0;
 #endif
 #ifndef Q_OS_WIN
-    OwnEnvironment::Set("QTWEBENGINEPROCESS_PATH", OwnExecutablePath().toLocal8Bit());
+    // The measuring executable is the engine's sub-process too.
+    OwnEnvironment::Set("QTWEBENGINEPROCESS_PATH",
+                        QFile::encodeName(FMeasuringProcess ? OwnExecutablePath() : EnginePath()));
 #endif
     // Without its sandbox by the switch alone: the engine's own variable for
     // it makes the engine say so on standard error.
@@ -251,6 +246,10 @@ void TGlobalCEFApp::ConfigureEngine()
     // shaders under the user's cache folder (and software GL needs that cache
     // to start the second window quickly), so the run gets a cache folder of
     // its own that goes with it.
+    // The measuring process lives in the program's folder, named by the
+    // environment it inherits.
+    if (FMeasuringProcess)
+        return;
     // Runs that were killed or crashed left theirs behind.
     TRunFolder::RemoveStale(QDir::tempPath());
     FRunCache = std::make_unique<TRunFolder>(QDir::tempPath());
@@ -276,6 +275,25 @@ void TGlobalCEFApp::ConfigureEngine()
     }
 }
 
+QString TGlobalCEFApp::EnginePath()
+{
+    const QString chosen = qEnvironmentVariable("QUILLMAR_ENGINE_PATH");
+    if (!chosen.isEmpty())
+        return chosen;
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("quillmar-engine.exe");
+#else
+    const QString name = QStringLiteral("quillmar-engine");
+#endif
+    const QDir own = QFileInfo(OwnExecutablePath()).absoluteDir();
+    const QStringList places{own.filePath(name), own.filePath(QStringLiteral("../libexec/quillmar/") + name)};
+    for (const QString &place : places) {
+        if (QFileInfo(place).isFile() && QFileInfo(place).isExecutable())
+            return QFileInfo(place).canonicalFilePath();
+    }
+    return places.first();
+}
+
 QString TGlobalCEFApp::RunFolder() const
 {
     return FRunCache && FRunCache->IsValid() ? FRunCache->Path() : QString();
@@ -299,7 +317,7 @@ bool TGlobalCEFApp::IsEngineSwitch(const char *arg)
 
 bool TGlobalCEFApp::StartMainProcess()
 {
-    if (g_argv.size() > 1 && IsEngineSwitch(g_argv[1])) {
+    if (FSubProcessEntry && g_argv.size() > 1 && IsEngineSwitch(g_argv[1])) {
         // Started by the engine: its work runs here, and no window follows.
         std::vector<const char *> args(g_argv.begin(), g_argv.end());
         args.push_back(nullptr);

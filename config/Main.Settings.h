@@ -9,12 +9,21 @@ class TRunFolder;
 
 // The browser engine object: checks the engine's files, recognises a start as
 // the engine's own sub-process, and sets the engine's switches before the UI
-// toolkit starts.
+// toolkit starts. The program itself never loads the engine: its measuring
+// process (`quillmar-engine`) does, and installs there what needs the
+// engine's library (the sub-process body, the version check).
 class TGlobalCEFApp
 {
 public:
     using SubProcessEntry = std::function<int(int argc, const char **argv)>;
     using ErrorBox = std::function<void(const QString &text)>;
+    struct TEngineVersion
+    {
+        QString Runtime;  // the engine library's version
+        QString Chromium; // the Chromium it is made of
+        QString Built;    // the version the engine's side was built against
+    };
+    using VersionProvider = std::function<TEngineVersion()>;
 
     TGlobalCEFApp();
     ~TGlobalCEFApp();
@@ -44,10 +53,20 @@ public:
     // before the switches are set or when it could not be made.
     QString RunFolder() const;
 
-    // Seams for tests.
+    // The measuring process: the body of the engine's sub-processes and the
+    // engine library's version, which only a process that links it knows.
     void SetSubProcessEntry(SubProcessEntry entry) { FSubProcessEntry = std::move(entry); }
+    void SetVersionProvider(VersionProvider provider) { FVersionProvider = std::move(provider); }
+    // The measuring process runs in the program's run folder: it makes none.
+    void SetMeasuringProcess(bool measuring) { FMeasuringProcess = measuring; }
     void SetErrorBox(ErrorBox box) { FErrorBox = std::move(box); }
+    // Seam for tests.
     void SetExpectedEngineVersion(const QString &version) { FExpectedVersion = version; }
+
+    // The measuring executable: QUILLMAR_ENGINE_PATH when set, else beside
+    // the program, else where an installation keeps helpers
+    // (<prefix>/libexec/quillmar).
+    static QString EnginePath();
 
     // Chromium switches the program runs the engine with, given the switches
     // the user already set for it.
@@ -58,6 +77,8 @@ private:
     void ConfigureEngine();
 
     SubProcessEntry FSubProcessEntry;
+    VersionProvider FVersionProvider;
+    bool FMeasuringProcess = false;
     ErrorBox FErrorBox;
     QString FExpectedVersion;
     int FSubProcessExitCode = 0;

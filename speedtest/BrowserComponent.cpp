@@ -1,24 +1,17 @@
 #include "speedtest/BrowserComponent.h"
 
 #include "config/Main.Settings.h"
+#include "platform/Application.h"
 #include "platform/Form.h"
-#include "speedtest/PageFailure.h"
+#include "speedtest/EngineChannel.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QUrl>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineFileSystemAccessRequest>
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineQuotaRequest>
-#include <QWebEngineRegisterProtocolHandlerRequest>
-#include <QWebEngineScript>
-#include <QWebEngineSettings>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -28,44 +21,8 @@ std::function<bool()> &EngineReadyOverride()
     return check;
 }
 
-bool IsWebScheme(const QUrl &url)
-{
-    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
-
-// A page nobody sees: it opens no windows, shows no dialogs, picks no files,
-// prints nothing to the console and navigates only on the web.
-class TMeasurementPage : public QWebEnginePage
-{
-public:
-    using QWebEnginePage::QWebEnginePage;
-
-protected:
-    QWebEnginePage *createWindow(WebWindowType) override { return nullptr; }
-    QStringList chooseFiles(FileSelectionMode, const QStringList &, const QStringList &) override { return {}; }
-    void javaScriptAlert(const QUrl &, const QString &) override {}
-    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
-    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override { return false; }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
-    {
-        if (isMainFrame)
-            return IsWebScheme(url);
-        return url.scheme() != QLatin1String("file") && url.scheme() != QLatin1String("qrc");
-    }
-};
-
-void LockDown(QWebEngineSettings *settings)
-{
-    using S = QWebEngineSettings;
-    for (const S::WebAttribute attribute :
-         {S::PluginsEnabled, S::PdfViewerEnabled, S::JavascriptCanOpenWindows, S::JavascriptCanAccessClipboard,
-          S::JavascriptCanPaste, S::LocalContentCanAccessFileUrls, S::LocalContentCanAccessRemoteUrls,
-          S::ScreenCaptureEnabled, S::FullScreenSupportEnabled, S::AllowWindowActivationFromJavaScript,
-          S::NavigateOnDropEnabled, S::HyperlinkAuditingEnabled, S::AllowGeolocationOnInsecureOrigins,
-          S::AllowRunningInsecureContent, S::AutoLoadIconsForPage, S::TouchIconsEnabled})
-        settings->setAttribute(attribute, false);
-}
+// A measuring process asked to end is ended after this long.
+constexpr int EndingGraceMs = 3000;
 
 } // namespace
 
@@ -96,14 +53,13 @@ bool TBrowserComponent::EngineReady()
 
 bool TBrowserComponent::CreateBrowser()
 {
-    if (FPage || FCreationAccepted)
+    if (FProcess || FCreationAccepted)
         return true;
     if (!EngineReady())
         return false;
-    // Accepted now, built once the splash is on screen: starting the engine
-    // holds the UI thread for a while.
+    // Accepted now, started once the splash is on screen.
     FCreationAccepted = true;
-    AfterMainFormFrame(this, [this] { BuildPage(); });
+    AfterMainFormFrame(this, [this] { StartEngine(); });
     return true;
 }
 
@@ -117,85 +73,74 @@ QString TBrowserComponent::StorageFolder()
     return FOwnStorage->isValid() ? FOwnStorage->path() : QDir::tempPath();
 }
 
-void TBrowserComponent::BuildPage()
+void TBrowserComponent::StartEngine()
 {
-    if (FPage)
+    if (FProcess)
         return;
-
-    // No storage name: off the record, nothing of the page is kept. The
-    // engine still makes folders for a page that uses storage (IndexedDB,
-    // the cache API, service workers); they go into the run's own folder,
-    // which goes with the run, never under the user's home.
-    FProfile = new QWebEngineProfile(this);
-    const QString storage = StorageFolder();
-    FProfile->setPersistentStoragePath(storage);
-    FProfile->setCachePath(storage);
-    FProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    FProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    FProfile->setSpellCheckEnabled(false);
-    LockDown(FProfile->settings());
-    connect(FProfile, &QWebEngineProfile::downloadRequested, this,
-            [](QWebEngineDownloadRequest *download) { download->cancel(); });
-
-    FPage = new TMeasurementPage(FProfile, this);
-    LockDown(FPage->settings());
-    connect(FPage, &QWebEnginePage::featurePermissionRequested, FPage,
-            [page = FPage](const QUrl &origin, QWebEnginePage::Feature feature) {
-                page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
-            });
-    connect(FPage, &QWebEnginePage::fileSystemAccessRequested, FPage,
-            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
-    connect(FPage, &QWebEnginePage::registerProtocolHandlerRequested, FPage,
-            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
-    connect(FPage, &QWebEnginePage::quotaRequested, FPage, [](QWebEngineQuotaRequest request) { request.reject(); });
-
-    // A failed load (an HTTP error status, a refused connection, a name that
-    // does not resolve, a bad certificate) is remembered: the engine's error
-    // page that follows is not the measurement.
-    connect(FPage, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus && !info.isErrorPage())
-            FLoadFailure.clear();
-        // -3: a load the page itself replaced by another, not a failure.
-        else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != -3)
-            FLoadFailure = PageFailure::Text(info.errorDomain(), info.errorCode());
+    FProcess = new QProcess(this);
+    FReader = std::make_unique<EngineChannel::TReader>();
+    // The engine's own messages go where the program's go.
+    FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(FProcess, &QProcess::readyReadStandardOutput, this, &TBrowserComponent::EngineOutput);
+    connect(FProcess, &QProcess::finished, this, &TBrowserComponent::EngineEnded);
+    connect(FProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            EngineEnded();
     });
+    FProcess->start(TGlobalCEFApp::EnginePath(), {QStringLiteral("--measure"), FDefaultUrl,
+                                                  QStringLiteral("--storage"), StorageFolder()});
+}
 
-    const QUrl url(FDefaultUrl);
-    if (IsWebScheme(url))
-        FPage->load(url);
+void TBrowserComponent::EngineOutput()
+{
+    if (!FProcess || !FReader)
+        return;
+    const QList<EngineChannel::TMessage> messages = FReader->Feed(FProcess->readAllStandardOutput());
+    for (const EngineChannel::TMessage &message : messages) {
+        if (message.Verb == "failure") {
+            FLoadFailure = QString::fromUtf8(message.Payload);
+        } else if (message.Verb == "html") {
+            if (OnTextResultAvailable)
+                OnTextResultAvailable(QString::fromUtf8(message.Payload));
+        } else if (message.Verb == "problem") {
+            // The engine cannot be used: the program refuses to go on, as
+            // it does when the engine's files are missing.
+            const QString text = QString::fromUtf8(message.Payload);
+            FLoadFailure = text;
+            if (Application)
+                Application->FormFailed(text);
+        }
+        // The answer may have freed this component's page or this component.
+        if (!FReader)
+            return;
+    }
+    if (FReader->Broken())
+        FProcess->kill();
+}
+
+void TBrowserComponent::EngineEnded()
+{
+    // The page is gone with its process; the read-out guard hands over.
+    if (FLoadFailure.isEmpty())
+        FLoadFailure = QStringLiteral("o navegador de medição terminou inesperadamente");
+}
+
+qint64 TBrowserComponent::EngineProcessId() const
+{
+    return FProcess ? FProcess->processId() : 0;
 }
 
 void TBrowserComponent::RetrieveHTML()
 {
-    if (!FPage)
+    if (!FProcess || FProcess->state() != QProcess::Running)
         return;
-    // The live document as it stands, also while it is still loading (a
-    // request pending, the markup still arriving) and when it is an error
-    // page. Only the engine's blank start document, there before anything of
-    // the page has arrived, is not the page: no text then. The script runs in
-    // a world of its own, where nothing the page's scripts changed applies.
-    static const QString script = QStringLiteral(
-        "(function () {"
-        "  if (document.URL === 'about:blank') return null;"
-        "  var root = document.documentElement;"
-        "  return root ? root.outerHTML : '';"
-        "})()");
-    // A page being destroyed answers pending requests with nothing; those
-    // answers must not pass for the page's text.
-    FPage->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                         [self = QPointer<TBrowserComponent>(this), generation = FGeneration](const QVariant &result) {
-                             if (!self || self->FGeneration != generation || !self->OnTextResultAvailable)
-                                 return;
-                             if (result.typeId() != QMetaType::QString)
-                                 return;
-                             self->OnTextResultAvailable(result.toString());
-                         });
+    FProcess->write(EngineChannel::Encode("read"));
 }
 
 void TBrowserComponent::CloseBrowser(bool aForceClose)
 {
     Q_UNUSED(aForceClose)
-    if (!FPage || FClosing)
+    if (!FProcess || FClosing)
         return;
     FClosing = true;
     // Like the engine, the close runs later and reports back; a component
@@ -225,11 +170,35 @@ void TBrowserComponent::CloseBrowser(bool aForceClose)
 
 void TBrowserComponent::DestroyPage()
 {
-    ++FGeneration;
     FLoadFailure.clear();
-    // The page goes before its profile; with both gone the renderer ends.
-    delete FPage;
-    FPage = nullptr;
-    delete FProfile;
-    FProfile = nullptr;
+    FReader.reset();
+    QProcess *process = FProcess;
+    FProcess = nullptr;
+    if (!process)
+        return;
+    process->disconnect(this);
+    if (process->state() == QProcess::NotRunning) {
+        delete process;
+        return;
+    }
+    process->write(EngineChannel::Encode("close"));
+    process->closeWriteChannel();
+    QCoreApplication *keeper = QCoreApplication::instance();
+    // The program is ending (its loop is over): the engine goes with it now.
+    if (!keeper || QCoreApplication::closingDown() || QThread::currentThread()->loopLevel() == 0) {
+        process->kill();
+        process->waitForFinished(1000);
+        delete process;
+        return;
+    }
+    // The reading is taken: nothing waits for the engine to wind down. The
+    // process ends on its own; whatever is left when the program ends is
+    // ended with it.
+    process->setParent(keeper);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QTimer::singleShot(EndingGraceMs, process, [process] { process->kill(); });
+    connect(keeper, &QCoreApplication::aboutToQuit, process, [process] {
+        process->kill();
+        process->waitForFinished(1000);
+    });
 }

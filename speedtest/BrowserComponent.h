@@ -6,12 +6,17 @@
 #include <functional>
 #include <memory>
 
-class QWebEnginePage;
-class QWebEngineProfile;
+class QProcess;
 class QTemporaryDir;
 
-// The browser component the measurement window drives: one page with no view,
-// in a profile of its own that keeps cache, cookies and storage in memory.
+namespace EngineChannel {
+class TReader;
+}
+
+// The browser component the measurement window drives. The page lives in the
+// measuring process (`quillmar-engine`), which this component starts, asks
+// for the page's markup and ends: the engine is never loaded into the
+// program, and its memory goes with that process once the reading is taken.
 // Its notifications stop the moment it is destroyed, so a window may free it
 // while a close or a read-out is still under way.
 class TBrowserComponent : public QObject
@@ -26,19 +31,21 @@ public:
     ~TBrowserComponent() override;
 
     // True from a successful creation until the browser is gone.
-    bool Initialized() const { return FPage != nullptr; }
+    bool Initialized() const { return FProcess != nullptr; }
 
     QString DefaultUrl() const { return FDefaultUrl; }
     void SetDefaultUrl(const QString &url) { FDefaultUrl = url; }
 
-    // Creates the page and starts loading the default URL. False while the
-    // engine cannot take a browser yet (its object not created, no GUI
+    // Starts the measuring process, which loads the default URL. False while
+    // the engine cannot take a browser yet (its object not created, no GUI
     // application); the caller asks again later.
     bool CreateBrowser();
 
 private:
-    // Builds the page; runs at the next turn of the loop after an accepted request.
-    void BuildPage();
+    // Starts the process; runs once the splash is on screen.
+    void StartEngine();
+    void EngineOutput();
+    void EngineEnded();
 
 public:
     // Asks for the main frame's markup as it stands (loading or not, error
@@ -55,7 +62,8 @@ public:
     std::function<void(TCloseAction &aAction)> OnClose;
     std::function<void()> OnBeforeClose;
 
-    QWebEnginePage *Page() const { return FPage; }
+    // The measuring process, while it serves this component (0 otherwise).
+    qint64 EngineProcessId() const;
 
     // How the latest load of the page failed (PageFailure's words); empty
     // while it loads, once it has loaded, or when there is no page.
@@ -66,18 +74,18 @@ public:
 
 private:
     static bool EngineReady();
+    // Lets the measuring process go: asked to end, it ends on its own, and
+    // is ended if it has not within a few seconds or when the program ends.
     void DestroyPage();
     // Where the engine may make the folders it wants: inside the run's folder.
     QString StorageFolder();
 
     QString FDefaultUrl;
-    QWebEngineProfile *FProfile = nullptr;
-    QWebEnginePage *FPage = nullptr;
+    QProcess *FProcess = nullptr;
+    std::unique_ptr<EngineChannel::TReader> FReader;
     // Only without the engine object's run folder (tests of the window alone).
     std::unique_ptr<QTemporaryDir> FOwnStorage;
     QString FLoadFailure;
     bool FCreationAccepted = false;
     bool FClosing = false;
-    // Changes whenever the page goes, so that answers meant for it are dropped.
-    quint64 FGeneration = 0;
 };

@@ -26,11 +26,13 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
 #include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
@@ -177,39 +179,59 @@ int PathCount(const QList<TLoopbackRequest> &requests, const QByteArray &path)
     return count;
 }
 
-// Live Chromium renderer processes of the given executable (it serves as its
-// own engine sub-process). Renderers are forked by the engine's zygote and
-// keep the zygote's command line; unlike a zygote, which must stay
-// single-threaded to fork safely, a renderer runs many threads.
-QList<qint64> RenderersOf(const QString &executable)
+QByteArray ProcFile(qint64 pid, const char *what)
 {
-    const QString wanted = QFileInfo(executable).canonicalFilePath();
-    const auto read = [](qint64 pid, const char *what) {
-        QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(what)));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
-    QList<qint64> renderers;
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(what)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every live process below `root`.
+QList<qint64> ProcessesUnder(qint64 root)
+{
+    QMultiHash<qint64, qint64> children;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool isPid = false;
         const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != wanted)
+        if (!isPid)
             continue;
-        const QByteArray status = read(pid, "status");
+        const QByteArray stat = ProcFile(pid, "stat");
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] != "Z")
+            children.insert(fields[1].toLongLong(), pid);
+    }
+    QList<qint64> found;
+    QList<qint64> queue{root};
+    while (!queue.isEmpty()) {
+        const QList<qint64> kids = children.values(queue.takeFirst());
+        found += kids;
+        queue += kids;
+    }
+    return found;
+}
+
+// Live Chromium renderer processes below `root`. Renderers are forked by the
+// engine's zygote and keep the zygote's command line; unlike a zygote, which
+// must stay single-threaded to fork safely, a renderer runs many threads.
+QList<qint64> RenderersUnder(qint64 root)
+{
+    QList<qint64> renderers;
+    for (const qint64 pid : ProcessesUnder(root)) {
+        const QByteArray status = ProcFile(pid, "status");
         const qsizetype threadsAt = status.indexOf("Threads:");
         const int threads = threadsAt < 0 ? 0 : status.mid(threadsAt + 8, 12).trimmed().split('\n').first().toInt();
-        if (status.contains("State:\tZ"))
-            continue;
-        const QByteArray cmdline = read(pid, "cmdline");
+        const QByteArray cmdline = ProcFile(pid, "cmdline");
         if (cmdline.contains("--type=renderer") || (cmdline.contains("--type=zygote") && threads > 1))
             renderers << pid;
     }
     return renderers;
 }
 
+// Every renderer this test started, through the program's measuring process;
+// the test is their subreaper, so one orphaned by its engine still counts.
 QList<qint64> OurRenderers()
 {
-    return RenderersOf(QStringLiteral("/proc/self/exe"));
+    return RenderersUnder(QCoreApplication::applicationPid());
 }
 
 bool ProcessAlive(qint64 pid)
@@ -400,11 +422,12 @@ private Q_SLOTS:
             const QList<int> ticks = Ticks(FSite->Requests());
             lastTickAtReadOut = ticks.isEmpty() ? 0 : ticks.last();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(FormBrowser->FMXChromium1->Page()->renderProcessPid() > 0, 10000);
-        const qint64 renderer = FormBrowser->FMXChromium1->Page()->renderProcessPid();
         // A renderer just forked by the zygote starts its threads a moment
         // later; on a busy machine that moment can be long.
-        QTRY_VERIFY_WITH_TIMEOUT(OurRenderers().contains(renderer), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!OurRenderers().isEmpty(), 10000);
+        const qint64 renderer = OurRenderers().first();
+        const qint64 engine = FormBrowser->FMXChromium1->EngineProcessId();
+        QVERIFY(engine > 0);
 
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
         const qint64 handedOver = FSinceStart.elapsed();
@@ -434,8 +457,10 @@ private Q_SLOTS:
         qInfo("%lld ticks, %.2f per second", qint64(ticks.size()), rate);
         QVERIFY2(rate >= 3.5, QByteArray::number(rate));
 
-        // The renderer is gone, and the record stays as it is.
+        // The renderer and the measuring process are gone, and the record
+        // stays as it is.
         QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(renderer), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(engine), 5000);
         QVERIFY(OurRenderers().isEmpty());
         QTest::qWait(1000);
         QCOMPARE(TSpeedTest::FSpeedTestData, data);
@@ -496,13 +521,9 @@ private Q_SLOTS:
         GoOnline(page);
         StartProgram();
         QTRY_VERIFY(FormBrowser->FMXChromium1->Initialized());
-        bool loadingAtReadOut = false;
-        connect(&FormBrowser->TimerGetHtml, &QTimer::timeout, this,
-                [&] { loadingAtReadOut = FormBrowser->FMXChromium1->Page()->isLoading(); });
         QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
         const qint64 handedOver = FSinceStart.elapsed();
         qInfo("main window at %lld ms", handedOver);
-        QVERIFY(loadingAtReadOut);
         // At the read-out, not when the guard gives up.
         QVERIFY2(handedOver < 7000 + TFormBrowser::ReadOutGuardMs, QByteArray::number(handedOver));
         QCOMPARE(TSpeedTest::FSpeedTestData, LiveRecord());
@@ -698,6 +719,67 @@ private Q_SLOTS:
         QCOMPARE(readyAsked, 4);
     }
 
+    // The measuring process fails the program: it refuses the engine (the
+    // error box, and the program ends), ends at once, speaks nonsense, or
+    // never answers. The splash never stays: the hand-over comes with the
+    // reason, and the process does not outlive it.
+    void measuringProcessFaults_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("failure"); // empty: the program ends with the error box
+        QTest::newRow("refuses the engine") << QByteArray("printf 'problem 12\\nother engine'; exit 1") << QString();
+        QTest::newRow("ends at once") << QByteArray("exit 3")
+                                      << QStringLiteral("o navegador de medição terminou inesperadamente");
+        QTest::newRow("speaks nonsense") << QByteArray("printf 'nonsense\\n'; exec sleep 60")
+                                         << QStringLiteral("o navegador de medição terminou inesperadamente");
+        QTest::newRow("never answers") << QByteArray("exec sleep 60")
+                                       << QStringLiteral("a página de medição não carregou a tempo");
+    }
+
+    void measuringProcessFaults()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("the stand-in measuring processes are shell scripts");
+#endif
+        QFETCH(QByteArray, script);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        const QString engine = dir.filePath("quillmar-engine");
+        QFile file(engine);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + script + "\n");
+        file.close();
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        const QByteArray realEngine = qgetenv("QUILLMAR_ENGINE_PATH");
+        const auto restore = qScopeGuard([&] { qputenv("QUILLMAR_ENGINE_PATH", realEngine); });
+        qputenv("QUILLMAR_ENGINE_PATH", QFile::encodeName(engine));
+        GoOnline();
+        StartProgram();
+        QStringList boxes;
+        FApp->SetErrorBoxHandler([&boxes](const QString &text) { boxes << text; });
+        // Seen while it runs (one that ends at once may never be).
+        qint64 pid = 0;
+        const auto engineSeen = [&pid] {
+            if (FormBrowser && FormBrowser->FMXChromium1->EngineProcessId() > 0)
+                pid = FormBrowser->FMXChromium1->EngineProcessId();
+            return pid > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(engineSeen() || FApp->Terminated() || (FormMain && FormMain->Visible()), 20000);
+        if (failure.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(FApp->Terminated(), 10000);
+            QCOMPARE(FApp->ExitCode(), 1);
+            QCOMPARE(boxes, QStringList{QStringLiteral("other engine.")});
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(FormMain && FormMain->Visible(), 20000);
+        QVERIFY(boxes.isEmpty());
+        TSpeedTestData failed;
+        failed.PageFailure = failure;
+        QCOMPARE(TSpeedTest::FSpeedTestData, failed);
+        if (pid > 0)
+            QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(pid), 5000);
+    }
+
     // The first close query refuses, hides the window and starts a forced
     // close; once the browser is gone a posted close lets the window go.
     void closeProtocol()
@@ -706,8 +788,8 @@ private Q_SLOTS:
         StartProgram();
         HoldReadOut();
         QVERIFY(WaitForTicks(1));
-        const qint64 renderer = FormBrowser->FMXChromium1->Page()->renderProcessPid();
-        QVERIFY(renderer > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!OurRenderers().isEmpty(), 10000);
+        const qint64 renderer = OurRenderers().first();
         int closeEvents = 0;
         TEventCounter counter(QEvent::Close, &closeEvents);
         FormBrowser->Window()->installEventFilter(&counter);
@@ -749,7 +831,8 @@ private Q_SLOTS:
         StartProgram();
         HoldReadOut();
         QVERIFY(WaitForTicks(2));
-        const qint64 renderer = FormBrowser->FMXChromium1->Page()->renderProcessPid();
+        QTRY_VERIFY_WITH_TIMEOUT(!OurRenderers().isEmpty(), 10000);
+        const qint64 renderer = OurRenderers().first();
         if (readOutPending)
             FormBrowser->FMXChromium1->RetrieveHTML();
         FormBrowser->Close();
@@ -770,9 +853,7 @@ private Q_SLOTS:
         StartProgram();
         HoldReadOut();
         QTRY_VERIFY(FormBrowser->FMXChromium1->Initialized());
-        QWebEngineProfile *profile = FormBrowser->FMXChromium1->Page()->profile();
-        QVERIFY(profile->isOffTheRecord());
-        const QString downloads = profile->downloadPath();
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         const QStringList before = QDir(downloads).entryList(QDir::Files);
 
         // Geolocation is absent from the list: the engine never even asks for
@@ -844,9 +925,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(Reports(FSite->Requests(), "storage/").contains("storage/indexeddb") &&
                                      Reports(FSite->Requests(), "storage/").contains("storage/cache"),
                                  15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!RenderersOf(QStringLiteral(QUILLMAR_APP_PATH)).isEmpty(), 5000);
-        // The hand-over: the page stops and its renderer ends.
-        QTRY_VERIFY_WITH_TIMEOUT(RenderersOf(QStringLiteral(QUILLMAR_APP_PATH)).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!OurRenderers().isEmpty(), 5000);
+        // The hand-over: the page stops, its renderer and the measuring
+        // process end.
+        QTRY_VERIFY_WITH_TIMEOUT(OurRenderers().isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessesUnder(program.processId()), QList<qint64>(), 10000);
         QCOMPARE(program.state(), QProcess::Running);
         QCOMPARE(PathCount(FSite->Requests(), "/live/pt/"), 1);
         qInfo("storage used: %s", qPrintable(Reports(FSite->Requests(), "storage/").join(QLatin1Char(' '))));
@@ -862,13 +945,16 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    // The test executable is also the engine's sub-process, as the program is.
+    // Renderers left behind by a measuring process that ended stay below
+    // this process, where the tests look for them.
+#ifdef Q_OS_LINUX
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
     TGlobalCEFApp::SetProcessArguments(argc, argv);
     CreateGlobalCEFApp();
     if (!GlobalCEFApp->StartMainProcess()) {
-        const int code = GlobalCEFApp->RanSubProcess() ? GlobalCEFApp->SubProcessExitCode() : 1;
         DestroyGlobalCEFApp();
-        return code;
+        return 1;
     }
     int result = 0;
     {

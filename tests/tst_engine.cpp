@@ -1,6 +1,8 @@
 // The engine object decides, before any UI exists, between a sub-process run,
 // an unusable engine and an ordinary start.
 #include "config/Main.Settings.h"
+#include "engine/Engine.Process.h"
+#include "speedtest/EngineChannel.h"
 #include "platform/Drawing.h"
 #include "platform/ShellOpen.h"
 
@@ -38,6 +40,7 @@ private Q_SLOTS:
         qunsetenv("QTWEBENGINE_LOCALES_PATH");
         qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         qunsetenv("QTWEBENGINEPROCESS_PATH");
+        qputenv("QUILLMAR_ENGINE_PATH", QUILLMAR_ENGINE_APP_PATH);
     }
 
     void subProcessRunsInsideTheCallAndCreatesNoWindow()
@@ -86,6 +89,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("resources") << "QTWEBENGINE_RESOURCES_PATH" << "qtwebengine_resources.pak";
         QTest::newRow("locales") << "QTWEBENGINE_LOCALES_PATH" << "en-US.pak";
+        QTest::newRow("measuring process") << "QUILLMAR_ENGINE_PATH" << "Missing or unreadable engine files";
     }
     void unusableEngineNamesWhatIsMissing()
     {
@@ -106,10 +110,12 @@ private Q_SLOTS:
         QVERIFY(!QCoreApplication::instance());
     }
 
+    // Only the measuring process links the engine and knows its version.
     void otherEngineVersionIsRefused()
     {
-        SetArgs({"quillmar"});
+        SetArgs({"quillmar-engine"});
         TGlobalCEFApp app;
+        EngineProcess::Install(app);
         QString shown;
         app.SetErrorBox([&](const QString &text) { shown = text; });
         app.SetExpectedEngineVersion(QStringLiteral("5.15.99"));
@@ -132,9 +138,10 @@ private Q_SLOTS:
         // an elevated program's children need the sandbox's tokens.
         const bool root = false;
 #else
-        // This same executable serves as the engine's sub-process.
-        QCOMPARE(qEnvironmentVariable("QTWEBENGINEPROCESS_PATH"),
-                 QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+        // The measuring executable serves as the engine's sub-process.
+        QCOMPARE(qEnvironmentVariable("QTWEBENGINEPROCESS_PATH"), TGlobalCEFApp::EnginePath());
+        QCOMPARE(QFileInfo(TGlobalCEFApp::EnginePath()).canonicalFilePath(),
+                 QFileInfo(QStringLiteral(QUILLMAR_ENGINE_APP_PATH)).canonicalFilePath());
         const bool root = ::geteuid() == 0;
 #endif
         const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(' ');
@@ -183,20 +190,87 @@ private Q_SLOTS:
             QVERIFY(flags.contains(flag));
     }
 
-    // Started by the engine with a sub-process switch, the real program does
-    // the engine's work and ends by itself without a window. Started this way
-    // with no parent process the engine's work ends at once.
-    void programAsSubProcessEndsWithoutWindow()
+    // Started by the engine with a sub-process switch, the measuring
+    // executable does the engine's work and ends by itself without a window.
+    // Started this way with no parent process the engine's work ends at once.
+    // The program itself takes no such switch.
+    void measuringProcessAsSubProcessEndsWithoutWindow()
     {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(QUILLMAR_APP_PATH), {QStringLiteral("--type=utility")});
+        program.start(QStringLiteral(QUILLMAR_ENGINE_APP_PATH), {QStringLiteral("--type=utility")});
         QVERIFY(program.waitForFinished(30000));
         // The window-less path never reaches the toolkit: Qt warns about a
         // missing application object, which only the engine's own code asks for.
         QVERIFY(!program.readAllStandardError().contains("Quillmar:"));
+
+        program.start(QStringLiteral(QUILLMAR_APP_PATH), {QStringLiteral("--type=utility")});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 2);
+    }
+
+    // The measuring process cannot use the engine: the program gets the
+    // complaint to show, and nothing else reaches the channel.
+    void measuringProcessReportsAProblem()
+    {
+        QTemporaryDir empty;
+        QProcess engine;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QTWEBENGINE_LOCALES_PATH", empty.path());
+        engine.setProcessEnvironment(env);
+        engine.start(QStringLiteral(QUILLMAR_ENGINE_APP_PATH),
+                     {QStringLiteral("--measure"), QStringLiteral("http://127.0.0.1:9/"), QStringLiteral("--storage"),
+                      empty.path()});
+        QVERIFY(engine.waitForFinished(30000));
+        QCOMPARE(engine.exitCode(), 1);
+        EngineChannel::TReader reader;
+        const QList<EngineChannel::TMessage> messages = reader.Feed(engine.readAllStandardOutput());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().Verb, QByteArray("problem"));
+        QVERIFY2(messages.first().Payload.contains("en-US.pak"), messages.first().Payload.constData());
+        QVERIFY(!reader.Broken());
+    }
+
+    // The channel's messages survive any cutting of the stream; a malformed
+    // header stops the reading for good.
+    void channelCutsTheStreamIntoMessages_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<int>("piece");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("broken");
+        const QByteArray two = EngineChannel::Encode("html", "<p>a\nb</p> 9\n") + EngineChannel::Encode("read");
+        const QStringList twoSeen{"html:<p>a\nb</p> 9\n", "read:"};
+        QTest::newRow("whole") << two << 0 << twoSeen << false;
+        QTest::newRow("byte by byte") << two << 1 << twoSeen << false;
+        QTest::newRow("in threes") << two << 3 << twoSeen << false;
+        QTest::newRow("payload not all there") << QByteArray("html 10\n12345") << 0 << QStringList() << false;
+        QTest::newRow("no length") << QByteArray("html\nread 0\n") << 0 << QStringList() << true;
+        QTest::newRow("negative length") << QByteArray("html -1\n") << 0 << QStringList() << true;
+        QTest::newRow("upper-case word") << QByteArray("HTML 0\n") << 0 << QStringList() << true;
+        QTest::newRow("beyond the limit") << QByteArray("html 9999999999\n") << 0 << QStringList() << true;
+        QTest::newRow("header without end") << QByteArray(100, 'a') << 0 << QStringList() << true;
+        QTest::newRow("good, then bad") << EngineChannel::Encode("read") + "x y\n" + EngineChannel::Encode("read") << 0
+                                        << QStringList{"read:"} << true;
+    }
+    void channelCutsTheStreamIntoMessages()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(int, piece);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, broken);
+        EngineChannel::TReader reader;
+        QStringList seen;
+        const qsizetype step = piece > 0 ? piece : stream.size();
+        for (qsizetype at = 0; at < stream.size(); at += step) {
+            for (const EngineChannel::TMessage &message : reader.Feed(stream.mid(at, step)))
+                seen << QString::fromUtf8(message.Verb + ':' + message.Payload);
+        }
+        QCOMPARE(seen, expected);
+        QCOMPARE(reader.Broken(), broken);
     }
 
     // A program opened for the user ("Ajuda", "Saiba Mais") gets the user's

@@ -1,4 +1,4 @@
-#include "speedtest/PageFailure.h"
+#include "engine/PageFailure.h"
 
 #include <QWebEngineLoadingInfo>
 
