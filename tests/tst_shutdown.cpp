@@ -4,11 +4,13 @@
 // run folder, application object, windows); the test then looks for any
 // process of the command and any run folder left in the temporary folder.
 #include "tools/EmitCommand.h"
+#include "app/Forms.h"
 #include "config/Main.Settings.h"
 #include "network/Network.Settings.h"
 #include "platform/Application.h"
 #include "platform/RunFolder.h"
 #include "platform/RunProcess.h"
+#include "views/Brawser.View.h"
 #include "views/Main.View.h"
 #include "views/Report.View.h"
 #include "views/Widgets.View.h"
@@ -42,7 +44,8 @@ constexpr const char *CommandVariable = "QUILLMAR_TST_SHUTDOWN_COMMAND";
 // once, nothing pressed), "verdict" and "verdict-close" (the first show's
 // check, and the report's verdict when QUILLMAR_TST_SHUTDOWN_REPORT is set,
 // waiting on a peer that never answers; the latter then closes from the
-// title bar).
+// title bar), "measure" (the program's own start, online: it says which
+// measuring process it started and keeps it from reading out).
 int ProgramChild(int argc, char **argv)
 {
     const QByteArray mode = qgetenv(ModeVariable);
@@ -59,6 +62,22 @@ int ProgramChild(int argc, char **argv)
             std::fflush(stdout);
             if (mode == "start") {
                 exitCode = 0;
+            } else if (mode == "measure") {
+                RegisterForms(app);
+                app.CreateForms();
+                app.MainForm()->Show();
+                QTimer poll;
+                QObject::connect(&poll, &QTimer::timeout, [&poll] {
+                    const qint64 engine = FormBrowser ? FormBrowser->FMXChromium1->EngineProcessId() : 0;
+                    if (engine <= 0)
+                        return;
+                    poll.stop();
+                    FormBrowser->TimerGetHtml.stop();
+                    std::printf("pid %lld\n", static_cast<long long>(engine));
+                    std::fflush(stdout);
+                });
+                poll.start(20);
+                exitCode = qApp->exec();
             } else if (mode.startsWith("verdict")) {
                 app.CreateForm(FormMain);
                 app.CreateForm(FormWidgets);
@@ -73,8 +92,13 @@ int ProgramChild(int argc, char **argv)
                 const bool pending = FormMain->FConexaoNetPending && (!report || TReportView::Instance()->Preparing());
                 std::printf("pending %d\n", pending ? 1 : 0);
                 std::fflush(stdout);
-                if (mode == "verdict-close")
-                    QTimer::singleShot(0, [] { FormMain->SkSvgCloseSistemClick(); });
+                // The loop runs: now it is ended, by the test or from the title bar.
+                QTimer::singleShot(300, [mode] {
+                    std::printf("closing 1\n");
+                    std::fflush(stdout);
+                    if (mode == "verdict-close")
+                        FormMain->SkSvgCloseSistemClick();
+                });
                 exitCode = qApp->exec();
             } else {
                 TNetwork_Settings::SetCommandTable(TCommandTable{{ntPingTest, qEnvironmentVariable(CommandVariable)}});
@@ -129,6 +153,30 @@ QList<qint64> Descendants(qint64 root)
     return found;
 }
 #endif
+
+// Online on loopback: the check answers, and the page keeps its renderer busy.
+class TOnlineSite
+{
+public:
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), QString::fromLatin1(FServer.Url("/generate_204")));
+        env.insert(QStringLiteral("QUILLMAR_SPEEDTEST_URL"), QString::fromLatin1(FServer.Url("/pt/")));
+        return env;
+    }
+
+private:
+    TLoopbackHttpServer FServer{[](const TLoopbackRequest &request, QTcpSocket *socket) {
+        if (request.path == "/generate_204")
+            TLoopbackHttpServer::Answer(socket, TLoopbackHttpServer::Status(204, "No Content"));
+        else
+            TLoopbackHttpServer::Answer(
+                socket, TLoopbackHttpServer::Status(200, "OK", "Content-Type: text/html\r\n",
+                                                    "<html><body><script>setInterval(function () {"
+                                                    " document.title = Date.now(); }, 50);</script></body></html>"));
+    }};
+};
 
 } // namespace
 
@@ -185,6 +233,8 @@ class TstShutdown : public QObject
         }
         if (mode.startsWith("verdict") && readUntil("pending ") != "1")
             return false;
+        if (mode.startsWith("verdict") && readUntil("closing ") != "1")
+            return false;
         return true;
     }
 
@@ -221,6 +271,9 @@ void TstShutdown::endedWhileACommandRuns_data()
         << QByteArray("run") << int(SIGTERM) << QStringLiteral("sh -c \"ping -i 0.2 127.0.0.1 & sleep 60\"");
     QTest::newRow("SIGTERM, command that ignores SIGTERM")
         << QByteArray("run") << int(SIGTERM) << Emit({"--ignore-term", "1", "--sleep-ms", "60000"});
+    // The measuring process and the engine's own processes below it.
+    QTest::newRow("SIGTERM, measurement") << QByteArray("measure") << int(SIGTERM) << QString();
+    QTest::newRow("SIGHUP, measurement") << QByteArray("measure") << int(SIGHUP) << QString();
 }
 
 void TstShutdown::endedWhileACommandRuns()
@@ -229,12 +282,17 @@ void TstShutdown::endedWhileACommandRuns()
     QFETCH(QByteArray, mode);
     QFETCH(int, signal);
     QFETCH(QString, command);
+    TOnlineSite site;
+    const QProcessEnvironment extra = mode == "measure" ? site.Environment() : QProcessEnvironment();
     QProcess program;
     QString runFolder;
     qint64 commandPid = 0;
-    QVERIFY(StartProgram(program, mode, command, &runFolder, &commandPid));
+    QVERIFY(StartProgram(program, mode, command, &runFolder, &commandPid, extra));
     QVERIFY2(QFileInfo(runFolder).isDir(), qPrintable(runFolder));
     QVERIFY(RunFolders().contains(QFileInfo(runFolder).fileName()));
+    // The engine's processes start a moment after the measuring process.
+    if (mode == "measure")
+        QTRY_VERIFY_WITH_TIMEOUT(Descendants(commandPid).size() >= 1, Patience(15000));
     const QList<qint64> tree = Descendants(program.processId());
     QVERIFY(tree.contains(commandPid));
 
@@ -315,12 +373,27 @@ void TstShutdown::killedRunCleanedByTheNextStart()
     QTRY_VERIFY_WITH_TIMEOUT(!ProcessExists(pingPid), 5000);
     QVERIFY(QFileInfo(killedFolder).isDir());
 
+    // So does the measuring process, and the engine's processes with it.
+    TOnlineSite site;
+    QProcess measuring;
+    QString measuringFolder;
+    qint64 enginePid = 0;
+    QVERIFY(StartProgram(measuring, "measure", QString(), &measuringFolder, &enginePid, site.Environment()));
+    QTRY_VERIFY_WITH_TIMEOUT(Descendants(enginePid).size() >= 1, Patience(15000));
+    const QList<qint64> engineTree = Descendants(measuring.processId());
+    ::kill(pid_t(measuring.processId()), SIGKILL);
+    QVERIFY(measuring.waitForFinished(5000));
+    for (const qint64 pid : engineTree)
+        QTRY_VERIFY2_WITH_TIMEOUT(!ProcessExists(pid), qPrintable(QStringLiteral("process %1 outlived the program")
+                                                                        .arg(pid)), 5000);
+
     QProcess next;
     QString nextFolder;
     QVERIFY(StartProgram(next, "start", QString(), &nextFolder, nullptr));
     QVERIFY(next.waitForFinished(Patience(15000)));
     QCOMPARE(next.exitCode(), 0);
     QVERIFY2(!QFileInfo::exists(killedFolder), "the killed run's folder is still there");
+    QVERIFY2(!QFileInfo::exists(measuringFolder), "the killed measuring run's folder is still there");
     QVERIFY2(QFileInfo(otherFolder).isDir(), "a live run's folder was removed");
     QVERIFY(!QFileInfo::exists(nextFolder));
 

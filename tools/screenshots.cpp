@@ -425,7 +425,9 @@ int IdleCheck(TApplication &app, int seconds)
 
 int main(int argc, char *argv[])
 {
-    // As the program itself: the engine starts this executable as its sub-process.
+    // As the program itself, with the measuring process of the build tree.
+    if (qEnvironmentVariableIsEmpty("QUILLMAR_ENGINE_PATH"))
+        qputenv("QUILLMAR_ENGINE_PATH", QUILLMAR_BUILT_ENGINE);
     return StartProgram(argc, argv, [](TApplication &app) {
         QStringList args = QApplication::arguments().mid(1);
         const bool offline = args.removeAll(QStringLiteral("--offline")) > 0;
