@@ -2,6 +2,7 @@
 // long output through the line view (selection, copy, bounds) and its look.
 // Commands come from a harmless table that runs the `emit` helper.
 #include "tools/NetworkPageTest.h"
+#include "tools/Patience.h"
 
 class TstOutputPanel : public QObject, public TNetworkPageTest
 {
@@ -156,9 +157,10 @@ void TstOutputPanel::longOutputSelectsAndCopies()
     TNetwork_Settings::SetCommandTable(TCommandTable{{ntComputerInfo, Emit({"--flood", "3000"})}});
     FormMain->BtnDataNetworkClick();
     QQuickItem *lineView = MainItem(QStringLiteral("MemoResultCMDLongOutput"));
-    QVERIFY(lineView->isVisible());
+    // On a slow machine the last lines may still be on their way.
+    QTRY_COMPARE_WITH_TIMEOUT(Panel().size(), 3001, Patience(5000));
+    QTRY_VERIFY(lineView->isVisible());
     const QStringList lines = Panel();
-    QCOMPARE(lines.size(), 3001);
     QWindow *window = FormMain->Window();
     QClipboard *clipboard = QGuiApplication::clipboard();
     QTest::qWait(100);
