@@ -13,8 +13,17 @@ namespace EnginePipe {
 int TakeOverStdout()
 {
     const int channel = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (channel < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+    if (channel < 0)
         return -1;
+    // Standard error closed: then nowhere.
+    if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const bool moved = nowhere >= 0 && ::dup2(nowhere, STDOUT_FILENO) >= 0;
+        if (nowhere >= 0)
+            ::close(nowhere);
+        if (!moved)
+            return -1;
+    }
     return channel;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <share.h>
 #include <stdio.h>
 
 namespace EnginePipe {
@@ -9,8 +10,19 @@ namespace EnginePipe {
 int TakeOverStdout()
 {
     const int channel = ::_dup(_fileno(stdout));
-    if (channel < 0 || ::_dup2(_fileno(stderr), _fileno(stdout)) != 0)
+    if (channel < 0)
         return -1;
+    // A windowed program has no standard error to lend: then nowhere.
+    const int errors = _fileno(stderr);
+    if (errors < 0 || ::_dup2(errors, _fileno(stdout)) != 0) {
+        int nowhere = -1;
+        ::_sopen_s(&nowhere, "NUL", _O_WRONLY, _SH_DENYNO, 0);
+        const bool moved = nowhere >= 0 && ::_dup2(nowhere, _fileno(stdout)) == 0;
+        if (nowhere >= 0)
+            ::_close(nowhere);
+        if (!moved)
+            return -1;
+    }
     ::_setmode(channel, _O_BINARY);
     ::_setmode(_fileno(stdin), _O_BINARY);
     return channel;
