@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QSysInfo>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <sched.h>
 #include <unistd.h>
 
 namespace Measure {
@@ -124,6 +126,21 @@ template <class T> double Median(const QList<T> &values)
     return Percentile(values, 0.5);
 }
 
+// The cores this process may run on, "6,7" (taskset is inherited).
+inline QString Cores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return QStringLiteral("?");
+    QStringList cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set))
+            cores << QString::number(cpu);
+    }
+    return cores.join(QLatin1Char(','));
+}
+
 // The machine a run measured: processor, cores, load, system and Qt.
 inline QString Machine()
 {
@@ -139,9 +156,10 @@ inline QString Machine()
     }
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
-    return QStringLiteral("%1, %2 cores, load %3, %4, Qt %5")
+    return QStringLiteral("%1, %2 cores (%3), load %4, %5, Qt %6")
         .arg(model)
         .arg(QThread::idealThreadCount())
+        .arg(Cores())
         .arg(load[0], 0, 'f', 1)
         .arg(QSysInfo::prettyProductName(), QString::fromLatin1(qVersion()));
 }

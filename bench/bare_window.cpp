@@ -4,8 +4,9 @@
 //
 //   bare_window [--hold MS]
 //
-// Prints "frame <ns>" (monotonic clock) at its first frame; with --hold it
-// stays up MS longer and prints "memory <RSS kB> <PSS kB>" before it ends.
+// Prints "entry <ns>" (monotonic clock) first thing in main() and "frame <ns>"
+// at its first frame; with --hold it stays up MS longer and prints
+// "memory <RSS kB> <PSS kB>" before it ends.
 #include "Measure.h"
 
 #include <QGuiApplication>
@@ -19,6 +20,8 @@
 
 int main(int argc, char **argv)
 {
+    std::printf("entry %lld\n", static_cast<long long>(Measure::NowNs()));
+    std::fflush(stdout);
     QGuiApplication toolkit(argc, argv);
     int holdMs = 0;
     const QStringList args = QGuiApplication::arguments();

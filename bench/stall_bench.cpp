@@ -11,12 +11,12 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/stall_bench   # QUILLMAR_BENCH_RUNS=N, default 5
 #include "ChildRun.h"
 #include "Measure.h"
+#include "ProgramProbe.h"
 
 #include "app/Forms.h"
 #include "platform/Application.h"
 #include "views/Brawser.View.h"
 #include "views/Main.View.h"
-#include "views/Splash.view.h"
 
 #include "tests/tools/LoopbackHttpServer.h"
 
@@ -52,12 +52,7 @@ extern "C" int getaddrinfo(const char *node, const char *service, const struct a
 namespace {
 
 using Measure::NowNs;
-
-void Report(const char *what, qint64 value)
-{
-    std::printf("%s %lld\n", what, static_cast<long long>(value));
-    std::fflush(stdout);
-}
+using Probe::Report;
 
 // The UI thread's pulse: a 16 ms timer whose longest gap between two ticks
 // is the longest time the thread did not get to it, kept per phase.
@@ -98,60 +93,30 @@ int ChildApp(int argc, char **argv, bool splashOnly)
     return StartProgram(argc, argv, [splashOnly](TApplication &app) {
         TPulse pulse;
         app.CreateForms();
-        bool splashSeen = false;
-        QObject::connect(
-            FormSplash->Window(), &QQuickWindow::frameSwapped, FormSplash,
-            [&] {
-                if (splashSeen)
-                    return;
-                splashSeen = true;
-                Report("splash", NowNs());
-                if (splashOnly)
-                    QMetaObject::invokeMethod(
-                        &app, [&app] { app.Terminate(); }, Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
+        Probe::ReportSplashFrame(app, splashOnly);
         // The hand-over frees the measurement window first.
         if (FormBrowser)
             QObject::connect(FormBrowser, &QObject::destroyed, &app, [&pulse] {
                 Report("handover", NowNs());
                 pulse.NextPhase();
             });
-        bool mainHooked = false;
-        bool mainSeen = false;
-        bool verdictSeen = false;
-        // Asking for the main window would finish building it at once, so
-        // wait until it exists by itself.
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-            if (!FormMain)
+        // After the main window's first frame, wait for the first show's verdict.
+        QTimer verdict;
+        QObject::connect(&verdict, &QTimer::timeout, &app, [&] {
+            if (!FormMain->Visible() || FormMain->FConexaoNetPending)
                 return;
-            if (!mainHooked && FormMain->WindowReady()) {
-                mainHooked = true;
-                QObject::connect(
-                    FormMain->Window(), &QQuickWindow::frameSwapped, FormMain,
-                    [&] {
-                        if (mainSeen)
-                            return;
-                        mainSeen = true;
-                        Report("main", NowNs());
-                    },
-                    Qt::DirectConnection);
-            }
-            if (mainSeen && !verdictSeen && FormMain->Visible() && !FormMain->FConexaoNetPending) {
-                verdictSeen = true;
-                Report("verdict", NowNs());
-                // A moment of the window at rest after the verdict's effects.
-                QTimer::singleShot(300, &app, [&] {
-                    Report("stall_startup", pulse.Longest[0]);
-                    Report("stall_show", pulse.Longest[1]);
-                    Report("stall_startup_end", pulse.LongestEnd[0]);
-                    Report("stall_show_end", pulse.LongestEnd[1]);
-                    app.Terminate();
-                });
-            }
+            verdict.stop();
+            Report("verdict", NowNs());
+            // A moment of the window at rest after the verdict's effects.
+            QTimer::singleShot(300, &app, [&] {
+                Report("stall_startup", pulse.Longest[0]);
+                Report("stall_show", pulse.Longest[1]);
+                Report("stall_startup_end", pulse.LongestEnd[0]);
+                Report("stall_show_end", pulse.LongestEnd[1]);
+                app.Terminate();
+            });
         });
-        poll.start(1);
+        Probe::ReportMainFrame(app, [&verdict] { verdict.start(1); });
         app.MainForm()->Show();
         pulse.Start();
         return QApplication::exec();
@@ -184,6 +149,9 @@ QProcessEnvironment Environment(const QString &connectivityUrl)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), connectivityUrl);
     env.insert(QStringLiteral("QUILLMAR_SPEEDTEST_URL"), QStringLiteral("http://127.0.0.1:9/pt/"));
+#ifdef QUILLMAR_ENGINE
+    env.insert(QStringLiteral("QUILLMAR_ENGINE_PATH"), QStringLiteral(QUILLMAR_ENGINE));
+#endif
     return env;
 }
 
@@ -244,7 +212,7 @@ int Parent(int argc, char **argv)
     double worstSplash = 0, worstMain = 0, worstStall = 0;
     int failed = 0;
     std::printf("machine: %s\n", qPrintable(Measure::Machine()));
-    std::printf("runs: %d of each, medians (max); times from process start\n", runs);
+    std::printf("runs: %d of each, medians (max); times from the exec of each process\n", runs);
     std::printf("healthy network (204 at once): splash first frame %.1f ms (max %.1f)\n", anchor,
                 Percentile(healthySplash, 1.0));
     for (const TCase &c : cases) {

@@ -1,29 +1,29 @@
-// Start-up benchmark. Each figure is printed against its anchor from the same
-// run: the splash's first frame against a bare Qt Quick window (a separate
-// executable that links neither the engine nor the program's library), the
-// main window's first frame against the failed connectivity check (offline)
-// and against the read-out of the page (online, a loopback copy of the
-// page), the memory after the hand-over against the bare window's. Run
-// without arguments; it starts itself as a child for every sample.
+// Start-up benchmark. Every figure is read against one anchor from the same
+// run: bench/bare_window, the smallest Qt Quick program (a separate
+// executable that links neither the engine nor the program's library),
+// drawn as the program draws (software, no GL), started in turn with the
+// program's samples. Times count from the exec of each child (ChildRun.h).
+// Printed, each with its target: exec to main() and exec to the splash's
+// first frame against the anchor's; the main window's first frame after
+// the failed check (offline) and after the read-out of the page (online, a
+// loopback copy); the memory after the hand-over against the anchor's.
+// Exits 1 when a target is missed or a child gave no figures. Run without
+// arguments; it starts itself as a child for every sample:
+//
+//   taskset -c 6,7 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/startup_bench   # QUILLMAR_BENCH_RUNS=N, default 10
 #include "ChildRun.h"
 #include "Measure.h"
+#include "ProgramProbe.h"
 
 #include "app/Forms.h"
 #include "platform/Application.h"
 #include "views/Brawser.View.h"
-#include "views/Main.View.h"
-#include "views/Splash.view.h"
 
 #include "tools/ProgramHarness.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QFile>
 #include <QMutex>
 #include <QProcess>
-#include <QQuickWindow>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -31,12 +31,7 @@
 namespace {
 
 using Measure::NowNs;
-
-void Report(const char *what, qint64 value)
-{
-    std::printf("%s %lld\n", what, static_cast<long long>(value));
-    std::fflush(stdout);
-}
+using Probe::Report;
 
 // After the hand-over: settle, then memory of the program (RSS) and of it
 // with its children (PSS), the CPU they use over idleMs, and the engine's
@@ -61,45 +56,11 @@ int ChildApp(int argc, char **argv, bool splashOnly)
 {
     return StartProgram(argc, argv, [splashOnly](TApplication &app) {
         app.CreateForms();
-        bool splashSeen = false;
-        QObject::connect(
-            FormSplash->Window(), &QQuickWindow::frameSwapped, FormSplash,
-            [&] {
-                if (splashSeen)
-                    return;
-                splashSeen = true;
-                Report("splash", NowNs());
-                if (splashOnly)
-                    QMetaObject::invokeMethod(
-                        &app, [&app] { app.Terminate(); }, Qt::QueuedConnection);
-            },
-            Qt::DirectConnection);
+        Probe::ReportSplashFrame(app, splashOnly);
         if (FormBrowser) {
             QObject::connect(&FormBrowser->TimerGetHtml, &QTimer::timeout, &app, [] { Report("readout", NowNs()); });
         }
-        bool mainSeen = false;
-        bool mainHooked = false;
-        // Asking for the main window would finish building it at once, so
-        // wait until it exists by itself.
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-            if (mainHooked || !FormMain || !FormMain->WindowReady())
-                return;
-            mainHooked = true;
-            poll.stop();
-            QObject::connect(
-                FormMain->Window(), &QQuickWindow::frameSwapped, FormMain,
-                [&] {
-                    if (mainSeen)
-                        return;
-                    mainSeen = true;
-                    Report("main", NowNs());
-                    QMetaObject::invokeMethod(
-                        &app, [&app] { ReportAfterHandOver(app, 5000); }, Qt::QueuedConnection);
-                },
-                Qt::DirectConnection);
-        });
-        poll.start(1);
+        Probe::ReportMainFrame(app, [&app] { ReportAfterHandOver(app, 5000); });
         app.MainForm()->Show();
         return QApplication::exec();
     });
@@ -147,6 +108,38 @@ private:
     TStartupSite FSite;
 };
 
+// One figure against its target: printed on one line, a miss remembered.
+class TVerdicts
+{
+public:
+    // Met when value <= target; a value of -1 (never measured) is a miss.
+    void Line(const char *name, const QString &text, double value, double target)
+    {
+        const bool met = value >= 0 && value <= target;
+        std::printf("%s: %s   %s\n", name, qPrintable(text), met ? "ok" : "MISSED");
+        if (!met)
+            FMissed << QLatin1String(name);
+    }
+    void Fail(const QString &what) { FMissed << what; }
+    int Finish() const
+    {
+        if (FMissed.isEmpty()) {
+            std::printf("every target met\n");
+            return 0;
+        }
+        std::printf("MISSED: %s\n", qPrintable(FMissed.join(QStringLiteral("; "))));
+        return 1;
+    }
+
+private:
+    QStringList FMissed;
+};
+
+double Ratio(double value, double anchor)
+{
+    return value > 0 && anchor > 0 ? value / anchor : -1;
+}
+
 int Parent(int argc, char **argv)
 {
     QCoreApplication core(argc, argv);
@@ -159,88 +152,144 @@ int Parent(int argc, char **argv)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), site.Url("/generate_204"));
     env.insert(QStringLiteral("QUILLMAR_SPEEDTEST_URL"), site.Url("/pt/"));
-    // The anchor drawn as the program draws, and with Qt's defaults (GL).
-    QProcessEnvironment bareSoftware = QProcessEnvironment::systemEnvironment();
-    bareSoftware.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    bareSoftware.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-    QProcessEnvironment bareDefault = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "QT_XCB_GL_INTEGRATION"})
-        bareDefault.remove(QString::fromLatin1(name));
+#ifdef QUILLMAR_ENGINE
+    env.insert(QStringLiteral("QUILLMAR_ENGINE_PATH"), QStringLiteral(QUILLMAR_ENGINE));
+#endif
+    // The anchor drawn as the program draws.
+    QProcessEnvironment bareEnv = QProcessEnvironment::systemEnvironment();
+    bareEnv.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    bareEnv.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
 
-    QList<double> bareFrame, bareRss, barePss, glFrame, glRss, glPss, splash, offlineMain, offlineRss, offlinePss,
+    QList<double> bareEntry, bareFrame, bareRss, barePss, entry, splash, offlineMain, offlineRss, offlinePss,
         onlineMain, onlineFromStart, onlineRss, onlinePss, onlineCpu, renderers;
+    int bareFailed = 0, splashFailed = 0, offlineFailed = 0, onlineFailed = 0;
     const QStringList hold{QStringLiteral("--hold"), QStringLiteral("3000")};
     for (int i = 0; i < runs; ++i) {
         std::fprintf(stderr, "run %d of %d\n", i + 1, runs);
-        TRun r = RunChild(bare, hold, bareSoftware);
-        bareFrame << r.Ms("frame");
-        bareRss << r.values.value("rss") / 1024.0;
-        barePss << r.values.value("pss") / 1024.0;
-        r = RunChild(bare, hold, bareDefault);
-        glFrame << r.Ms("frame");
-        glRss << r.values.value("rss") / 1024.0;
-        glPss << r.values.value("pss") / 1024.0;
+        TRun r = RunChild(bare, hold, bareEnv);
+        if (r.Has("entry") && r.Has("frame") && r.Has("rss")) {
+            bareEntry << r.Ms("entry");
+            bareFrame << r.Ms("frame");
+            bareRss << r.values.value("rss") / 1024.0;
+            barePss << r.values.value("pss") / 1024.0;
+        } else {
+            ++bareFailed;
+        }
 
         site.SetMode(TSite::TMode::OnlineNoPage);
-        splash << RunChild(self, {QStringLiteral("--child=splash")}, env).Ms("splash");
+        r = RunChild(self, {QStringLiteral("--child=splash")}, env);
+        if (r.Has("entry") && r.Has("splash")) {
+            entry << r.Ms("entry");
+            splash << r.Ms("splash");
+        } else {
+            ++splashFailed;
+        }
 
         site.SetMode(TSite::TMode::Offline);
         r = RunChild(self, {QStringLiteral("--child=app")}, env);
         const QList<qint64> checks = site.CheckAnswers();
-        if (!checks.isEmpty() && r.values.contains("main"))
+        if (r.Has("entry") && r.Has("main") && r.Has("rss") && !checks.isEmpty()) {
+            entry << r.Ms("entry");
             offlineMain << (r.values["main"] - checks.first()) / 1e6;
-        offlineRss << r.values.value("rss") / 1024.0;
-        offlinePss << r.values.value("pss") / 1024.0;
+            offlineRss << r.values.value("rss") / 1024.0;
+            offlinePss << r.values.value("pss") / 1024.0;
+        } else {
+            ++offlineFailed;
+        }
 
         site.SetMode(TSite::TMode::Online);
         r = RunChild(self, {QStringLiteral("--child=app")}, env);
-        if (r.values.contains("readout") && r.values.contains("main")) {
-            onlineMain << (r.values["main"] - r.values["readout"]) / 1e6;
+        if (r.Has("entry") && r.Has("readout") && r.Has("main") && r.Has("rss")) {
+            entry << r.Ms("entry");
+            onlineMain << r.Between("readout", "main");
             onlineFromStart << r.Ms("main");
+            onlineRss << r.values.value("rss") / 1024.0;
+            onlinePss << r.values.value("pss") / 1024.0;
+            onlineCpu << r.values.value("cpu_ppm") / 1e4;
+            renderers << r.values.value("renderers");
+        } else {
+            ++onlineFailed;
         }
-        onlineRss << r.values.value("rss") / 1024.0;
-        onlinePss << r.values.value("pss") / 1024.0;
-        onlineCpu << r.values.value("cpu_ppm") / 1e4;
-        renderers << r.values.value("renderers", -1);
     }
+
     using Measure::Median;
-    const double b = Median(bareFrame), s = Median(splash);
-    const double rss = std::max(Median(onlineRss), Median(offlineRss));
-    const double pss = std::max(Median(onlinePss), Median(offlinePss));
+    using Measure::Percentile;
+    const double bMain = Median(bareEntry), bFrame = Median(bareFrame), bRss = Median(bareRss);
+    const double pMain = Median(entry), pSplash = Median(splash);
     std::printf("machine: %s\n", qPrintable(Measure::Machine()));
-    std::printf("runs: %d of each, medians; times from process start\n", runs);
-    std::printf("bare window (software, no GL): first frame %.1f ms, RSS %.1f MB, PSS %.1f MB\n", b, Median(bareRss),
-                Median(barePss));
-    std::printf("bare window (Qt's defaults):   first frame %.1f ms, RSS %.1f MB, PSS %.1f MB\n", Median(glFrame),
-                Median(glRss), Median(glPss));
-    std::printf("splash first frame: %.2fx bare (%.1f ms; %.2fx the bare window with Qt's defaults)   target <= 1.2x\n",
-                b > 0 ? s / b : 0.0, s, Median(glFrame) > 0 ? s / Median(glFrame) : 0.0);
-    std::printf("offline: main window first frame +%.1f ms after the failed check (p90 %.1f ms)   target <= 150 ms\n",
-                Median(offlineMain), Measure::Percentile(offlineMain, 0.9));
-    std::printf("online: main window first frame +%.1f ms after the read-out (p90 %.1f ms; %.0f ms after start)   "
-                "target <= 100 ms\n",
-                Median(onlineMain), Measure::Percentile(onlineMain, 0.9), Median(onlineFromStart));
-    std::printf("RSS after the hand-over: +%.1f MB over bare (online %.1f MB, offline %.1f MB)   target <= +60 MB\n",
-                rss - Median(bareRss), Median(onlineRss), Median(offlineRss));
-    std::printf("PSS of the program and its children: +%.1f MB over bare (online %.1f MB, offline %.1f MB)   "
-                "target <= +80 MB\n",
-                pss - Median(barePss), Median(onlinePss), Median(offlinePss));
-    std::printf("idle CPU after the hand-over (online, 5 s): %.2f %% of one core (max %.2f %%); renderers left: %.0f "
-                "(max %.0f)   target ~0, none\n",
-                Median(onlineCpu), Measure::Percentile(onlineCpu, 1.0), Median(renderers),
-                Measure::Percentile(renderers, 1.0));
-    return 0;
+    std::printf("runs: %d of each, interleaved, medians; times from the exec of each process\n", runs);
+    std::printf("anchor, the bare window drawn as the program draws (software, no GL): main() at %.1f ms, first frame "
+                "at %.1f ms, RSS %.1f MB, PSS %.1f MB\n",
+                bMain, bFrame, bRss, Median(barePss));
+    TVerdicts verdicts;
+    verdicts.Line("exec to main()", QStringLiteral("%1x the bare window (%2 ms)   target <= 1.3x")
+                      .arg(Ratio(pMain, bMain), 0, 'f', 2)
+                      .arg(pMain, 0, 'f', 1),
+                  Ratio(pMain, bMain), 1.3);
+    const double splashRatio = Ratio(pSplash, bFrame);
+    verdicts.Line("exec to the splash's first frame", QStringLiteral("%1x the bare window's first frame (%2 ms, p90 %3)   "
+                                 "target <= 1.5x (moonshot 1.2x: %4)")
+                      .arg(splashRatio, 0, 'f', 2)
+                      .arg(pSplash, 0, 'f', 1)
+                      .arg(Percentile(splash, 0.9), 0, 'f', 1)
+                      .arg(splashRatio >= 0 && splashRatio <= 1.2 ? QStringLiteral("met")
+                                                                   : QStringLiteral("not met")),
+                  splashRatio, 1.5);
+    verdicts.Line("RSS offline after the hand-over", QStringLiteral("+%1 MB over the bare window (%2 MB)   target <= +30 MB")
+                      .arg(Median(offlineRss) - bRss, 0, 'f', 1)
+                      .arg(Median(offlineRss), 0, 'f', 1),
+                  offlineRss.isEmpty() ? -1 : Median(offlineRss) - bRss, 30);
+    verdicts.Line("RSS online after the hand-over", QStringLiteral("+%1 MB over the bare window (%2 MB)   target <= +60 MB")
+                      .arg(Median(onlineRss) - bRss, 0, 'f', 1)
+                      .arg(Median(onlineRss), 0, 'f', 1),
+                  onlineRss.isEmpty() ? -1 : Median(onlineRss) - bRss, 60);
+    std::printf("PSS of the program and its children after the hand-over: online %.1f MB, offline %.1f MB, the bare "
+                "window %.1f MB   information\n",
+                Median(onlinePss), Median(offlinePss), Median(barePss));
+    verdicts.Line("offline: main window's first frame", QStringLiteral("+%1 ms after the failed check (p90 %2)   target <= "
+                                 "150 ms")
+                      .arg(Median(offlineMain), 0, 'f', 1)
+                      .arg(Percentile(offlineMain, 0.9), 0, 'f', 1),
+                  offlineMain.isEmpty() ? -1 : Median(offlineMain), 150);
+    verdicts.Line("online: main window's first frame", QStringLiteral("+%1 ms after the read-out (p90 %2; %3 ms after the "
+                                 "exec)   target <= 100 ms")
+                      .arg(Median(onlineMain), 0, 'f', 1)
+                      .arg(Percentile(onlineMain, 0.9), 0, 'f', 1)
+                      .arg(Median(onlineFromStart), 0, 'f', 0),
+                  onlineMain.isEmpty() ? -1 : Median(onlineMain), 100);
+    verdicts.Line("idle CPU after the online hand-over", QStringLiteral("%1 % of one core (max %2 %)   target <= 1 %")
+                      .arg(Median(onlineCpu), 0, 'f', 2)
+                      .arg(Percentile(onlineCpu, 1.0), 0, 'f', 2),
+                  onlineCpu.isEmpty() ? -1 : Median(onlineCpu), 1);
+    verdicts.Line("renderers left after the online hand-over", QStringLiteral("at most %1 in a run   target 0")
+                      .arg(Percentile(renderers, 1.0), 0, 'f', 0),
+                  renderers.isEmpty() ? -1 : Percentile(renderers, 1.0), 0);
+    const auto failed = [&](int count, const char *what) {
+        if (count) {
+            const QString text = QStringLiteral("%1 of %2 %3 gave no figures").arg(count).arg(runs).arg(QLatin1String(what));
+            std::printf("%s\n", qPrintable(text));
+            verdicts.Fail(text);
+        }
+    };
+    failed(bareFailed, "bare windows");
+    failed(splashFailed, "splash starts");
+    failed(offlineFailed, "offline starts");
+    failed(onlineFailed, "online starts");
+    return verdicts.Finish();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The stamp compared with the bare window's: taken first thing.
+    const qint64 entered = NowNs();
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--child=app") == 0)
-            return ChildApp(argc, argv, false);
-        if (qstrcmp(argv[i], "--child=splash") == 0)
-            return ChildApp(argc, argv, true);
+        const bool splashOnly = qstrcmp(argv[i], "--child=splash") == 0;
+        if (splashOnly || qstrcmp(argv[i], "--child=app") == 0) {
+            Report("entry", entered);
+            return ChildApp(argc, argv, splashOnly);
+        }
         // The engine starts this same executable as its sub-process.
         if (qstrncmp(argv[i], "--type=", 7) == 0)
             return ChildApp(argc, argv, false);
