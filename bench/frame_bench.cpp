@@ -189,6 +189,8 @@ int Bench(TApplication &app, int passes)
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QUILLMAR_ENGINE_PATH"))
+        qputenv("QUILLMAR_ENGINE_PATH", QUILLMAR_ENGINE);
     return StartProgram(argc, argv, [](TApplication &app) {
         // Offline: the main window comes up at once and no engine starts.
         PointConnectivityOffline();

@@ -149,9 +149,7 @@ QProcessEnvironment Environment(const QString &connectivityUrl)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), connectivityUrl);
     env.insert(QStringLiteral("QUILLMAR_SPEEDTEST_URL"), QStringLiteral("http://127.0.0.1:9/pt/"));
-#ifdef QUILLMAR_ENGINE
     env.insert(QStringLiteral("QUILLMAR_ENGINE_PATH"), QStringLiteral(QUILLMAR_ENGINE));
-#endif
     return env;
 }
 
@@ -250,9 +248,6 @@ int main(int argc, char **argv)
             return ChildApp(argc, argv, false);
         if (qstrcmp(argv[i], "--child=splash") == 0)
             return ChildApp(argc, argv, true);
-        // The engine starts this same executable as its sub-process.
-        if (qstrncmp(argv[i], "--type=", 7) == 0)
-            return ChildApp(argc, argv, false);
     }
     return Parent(argc, argv);
 }

@@ -152,9 +152,7 @@ int Parent(int argc, char **argv)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), site.Url("/generate_204"));
     env.insert(QStringLiteral("QUILLMAR_SPEEDTEST_URL"), site.Url("/pt/"));
-#ifdef QUILLMAR_ENGINE
     env.insert(QStringLiteral("QUILLMAR_ENGINE_PATH"), QStringLiteral(QUILLMAR_ENGINE));
-#endif
     // The anchor drawn as the program draws.
     QProcessEnvironment bareEnv = QProcessEnvironment::systemEnvironment();
     bareEnv.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
@@ -290,9 +288,6 @@ int main(int argc, char **argv)
             Report("entry", entered);
             return ChildApp(argc, argv, splashOnly);
         }
-        // The engine starts this same executable as its sub-process.
-        if (qstrncmp(argv[i], "--type=", 7) == 0)
-            return ChildApp(argc, argv, false);
     }
     return Parent(argc, argv);
 }
