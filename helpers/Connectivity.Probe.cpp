@@ -1,8 +1,7 @@
 #include "helpers/Connectivity.Probe.h"
 
 #include "platform/BackgroundJobs.h"
-
-#include <curl/curl.h>
+#include "platform/CurlLibrary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,23 +9,30 @@
 
 namespace {
 
+// libcurl's entry points, loaded on first use.
+const TCurlApi &Curl()
+{
+    return *CurlApi();
+}
+
 // curl_global_init must not race with itself; a function-local static runs it
-// exactly once, whichever thread asks first.
+// exactly once, whichever thread asks first. False also when the library
+// cannot be loaded: the check then fails like an unreachable address.
 bool CurlReady()
 {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    static const bool ready = CurlApi() && Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return ready;
 }
 
 struct TCurlEasyDeleter
 {
-    void operator()(CURL *handle) const noexcept { curl_easy_cleanup(handle); }
+    void operator()(CURL *handle) const noexcept { Curl().easy_cleanup(handle); }
 };
 using TCurlEasy = std::unique_ptr<CURL, TCurlEasyDeleter>;
 
 struct TCurlSlistDeleter
 {
-    void operator()(curl_slist *list) const noexcept { curl_slist_free_all(list); }
+    void operator()(curl_slist *list) const noexcept { Curl().slist_free_all(list); }
 };
 using TCurlSlist = std::unique_ptr<curl_slist, TCurlSlistDeleter>;
 
@@ -35,7 +41,7 @@ using std::chrono::milliseconds;
 
 struct TCurlMultiDeleter
 {
-    void operator()(CURLM *multi) const noexcept { curl_multi_cleanup(multi); }
+    void operator()(CURLM *multi) const noexcept { Curl().multi_cleanup(multi); }
 };
 using TCurlMulti = std::unique_ptr<CURLM, TCurlMultiDeleter>;
 
@@ -104,7 +110,7 @@ size_t Discard(char *, size_t size, size_t count, void *)
 bool LeaveStalledResolver(CURL *handle)
 {
 #if LIBCURL_VERSION_NUM >= 0x075700 // 7.87.0
-    return curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
+    return Curl().easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK;
 #else
     (void)handle;
     return true;
@@ -114,7 +120,7 @@ bool LeaveStalledResolver(CURL *handle)
 bool Configure(CURL *handle, const QByteArray &url, curl_slist *pinned, TLimits *limits, long overallMs)
 {
     const auto set = [handle](CURLoption option, auto value) {
-        return curl_easy_setopt(handle, option, value) == CURLE_OK;
+        return Curl().easy_setopt(handle, option, value) == CURLE_OK;
     };
     return set(CURLOPT_URL, url.constData()) && set(CURLOPT_NOBODY, 1L) && set(CURLOPT_NOSIGNAL, 1L) &&
            set(CURLOPT_PROTOCOLS_STR, "http,https") && set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https") &&
@@ -131,18 +137,18 @@ bool Configure(CURL *handle, const QByteArray &url, curl_slist *pinned, TLimits 
 // Returns libcurl's result for the transfer.
 CURLcode Perform(CURLM *multi, CURL *handle, const TLimits &limits)
 {
-    if (curl_multi_add_handle(multi, handle) != CURLM_OK)
+    if (Curl().multi_add_handle(multi, handle) != CURLM_OK)
         return CURLE_FAILED_INIT;
     CURLcode code = CURLE_OPERATION_TIMEDOUT;
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (Curl().multi_perform(multi, &running) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
         }
         if (running == 0) {
             int left = 0;
-            while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg *message = Curl().multi_info_read(multi, &left)) {
                 if (message->msg == CURLMSG_DONE && message->easy_handle == handle)
                     code = message->data.result;
             }
@@ -160,15 +166,15 @@ CURLcode Perform(CURLM *multi, CURL *handle, const TLimits &limits)
         // and often enough to see the program ending.
         long wait = long(std::chrono::ceil<milliseconds>(deadline - now).count());
         long curlWait = -1;
-        if (curl_multi_timeout(multi, &curlWait) == CURLM_OK && curlWait >= 0)
+        if (Curl().multi_timeout(multi, &curlWait) == CURLM_OK && curlWait >= 0)
             wait = (std::min)(wait, curlWait);
         wait = std::clamp(wait, 0L, TConnectivityProbe::StopLookMs);
-        if (curl_multi_poll(multi, nullptr, 0, int(wait), nullptr) != CURLM_OK) {
+        if (Curl().multi_poll(multi, nullptr, 0, int(wait), nullptr) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
         }
     }
-    curl_multi_remove_handle(multi, handle);
+    Curl().multi_remove_handle(multi, handle);
     return code;
 }
 
@@ -228,18 +234,18 @@ TConnectivityProbe::TAnswer TConnectivityProbe::Head(const QByteArray &AUrl, con
                 .count());
         if (leftMs <= 0)
             return answer;
-        const TCurlEasy handle(curl_easy_init());
-        const TCurlMulti multi(curl_multi_init());
+        const TCurlEasy handle(Curl().easy_init());
+        const TCurlMulti multi(Curl().multi_init());
         if (!handle || !multi)
             return answer;
-        const TCurlSlist pinned(APinned.isEmpty() ? nullptr : curl_slist_append(nullptr, APinned.constData()));
+        const TCurlSlist pinned(APinned.isEmpty() ? nullptr : Curl().slist_append(nullptr, APinned.constData()));
         if (!APinned.isEmpty() && !pinned)
             return answer;
         if (!Configure(handle.get(), AUrl, pinned.get(), &limits, leftMs))
             return answer;
         const CURLcode code = Perform(multi.get(), handle.get(), limits);
         long status = 0;
-        if (curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+        if (Curl().easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
             status = 0;
         answer.Status = status;
         if (code == CURLE_OK && status != 0)

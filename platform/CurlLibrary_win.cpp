@@ -1,0 +1,11 @@
+#include "platform/CurlLibrary.h"
+
+const TCurlApi *CurlApi()
+{
+    static const TCurlApi api{&curl_global_init,   &curl_easy_init,         &curl_easy_setopt,
+                              &curl_easy_getinfo,  &curl_easy_cleanup,      &curl_slist_append,
+                              &curl_slist_free_all, &curl_multi_init,       &curl_multi_add_handle,
+                              &curl_multi_remove_handle, &curl_multi_perform, &curl_multi_info_read,
+                              &curl_multi_timeout, &curl_multi_poll,        &curl_multi_cleanup};
+    return &api;
+}
