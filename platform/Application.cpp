@@ -28,12 +28,11 @@ TApplication::TApplication()
 {
     Q_ASSERT(qApp);
     // Decoding starts now, beside everything below: the splash's pictures
-    // first, then the main window's, which is built while the splash shows.
-    TPictureProvider *pictures = TPictureProvider::ProgramPictures();
-    LoadBundledFonts();
+    // now, the main window's once the splash shows (it is built then).
+    FPictures = TPictureProvider::ProgramPictures();
     SmoothTextInGreyscale();
     FEngine = new QQmlEngine(this);
-    FEngine->addImageProvider(QLatin1String(TPictureProvider::Id), pictures);
+    FEngine->addImageProvider(QLatin1String(TPictureProvider::Id), FPictures);
     // Outlives the engine: it is a child of this object, freed after it.
     FEngine->setIncubationController(new TIdleIncubation(this));
     FEngine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -85,6 +84,11 @@ void TApplication::CreateForms()
         Guard([form] { form->FormCreate(); });
     }
     FCreatingForms = false;
+    // What only the later windows need waits for the first one's frame.
+    AfterMainFormFrame(this, [this] {
+        FPictures->DecodeLater();
+        LoadFonts();
+    });
     // Hand-offs requested during creation run at the next turn of the loop.
     QMetaObject::invokeMethod(this, &TApplication::RunPendingCalls, Qt::QueuedConnection);
 }
@@ -98,6 +102,13 @@ int TApplication::Run()
         return FExitCode;
     const int code = qApp->exec();
     return FExitCode ? FExitCode : code;
+}
+
+void TApplication::LoadFonts()
+{
+    if (std::exchange(FFontsLoaded, true))
+        return;
+    LoadBundledFonts();
 }
 
 void TApplication::SetMainForm(TForm *form)

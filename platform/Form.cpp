@@ -79,6 +79,10 @@ void TForm::Incubate()
         Finish();
         return;
     }
+    // Built now, its text needs the fonts now; built in the background, the
+    // incubation controller loads them before it builds anything.
+    if (!FBackground && DrawsText())
+        Application->LoadFonts();
     FIncubator = std::make_unique<TIncubator>(this, FBackground ? QQmlIncubator::Asynchronous
                                                                 : QQmlIncubator::Synchronous);
     FIncubator->setInitialProperties({{QStringLiteral("form"), QVariant::fromValue<QObject *>(this)}});
@@ -132,8 +136,11 @@ void TForm::CompleteWindow()
     }
     if (!FIncubator && !FComponent->isLoading())
         Incubate();
-    if (FIncubator && FIncubator->isLoading())
+    if (FIncubator && FIncubator->isLoading()) {
+        if (DrawsText())
+            Application->LoadFonts();
         FIncubator->forceCompletion();
+    }
 }
 
 QQuickWindow *TForm::Window() const

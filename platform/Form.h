@@ -65,6 +65,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Runs once the window exists.
     virtual void WindowCreated() {}
+    // False for a window without text: it is built without waiting for the
+    // bundled fonts.
+    virtual bool DrawsText() const { return true; }
 
 private:
     class TIncubator;
