@@ -84,11 +84,7 @@ void TApplication::CreateForms()
         Guard([form] { form->FormCreate(); });
     }
     FCreatingForms = false;
-    // What only the later windows need waits for the first one's frame.
-    AfterMainFormFrame(this, [this] {
-        FPictures->DecodeLater();
-        LoadFonts();
-    });
+    AfterMainFormFrame(this, [this] { PrepareLaterWindows(); });
     // Hand-offs requested during creation run at the next turn of the loop.
     QMetaObject::invokeMethod(this, &TApplication::RunPendingCalls, Qt::QueuedConnection);
 }
@@ -104,10 +100,12 @@ int TApplication::Run()
     return FExitCode ? FExitCode : code;
 }
 
-void TApplication::LoadFonts()
+void TApplication::PrepareLaterWindows()
 {
-    if (std::exchange(FFontsLoaded, true))
+    if (std::exchange(FLaterWindowsPrepared, true))
         return;
+    // The pictures decode on their thread while the fonts load here.
+    FPictures->DecodeLater();
     LoadBundledFonts();
 }
 

@@ -66,10 +66,12 @@ public:
     bool CreatingForms() const { return FCreatingForms; }
 
     QQmlEngine *Engine() const { return FEngine; }
-    // Registers the bundled look-alike fonts, once. Not at start: the splash
-    // draws no text and shows sooner without them; they come at its first
-    // frame, or before, as soon as a window that draws text is built.
-    void LoadFonts();
+    // What only the windows after the splash need: the held-back pictures
+    // start decoding and the bundled look-alike fonts are registered, once.
+    // Not at start: the splash draws no text and shows sooner without them;
+    // they come at its first frame, or before, as soon as a window that draws
+    // text is built.
+    void PrepareLaterWindows();
 
     // The default error box: the message with a closing full stop added the
     // way the toolkit does it.
@@ -107,7 +109,7 @@ private:
     TForm *FMainForm = nullptr;
     QQmlEngine *FEngine = nullptr;
     TPictureProvider *FPictures = nullptr; // the engine's
-    bool FFontsLoaded = false;
+    bool FLaterWindowsPrepared = false;
     bool FTerminated = false;
     int FExitCode = 0;
     bool FCreatingForms = false;

@@ -71,6 +71,7 @@ protected:
 
 private:
     class TIncubator;
+    void StartLoading(bool asynchronous);
     void Incubate();
     void Finish();
     void CompleteWindow();
@@ -82,6 +83,7 @@ private:
     // What the incubator created, even when it then failed.
     QPointer<QObject> FCreated;
     bool FBackground = false;
+    bool FLoadHeld = false;
     bool FShownOnce = false;
     bool FFrameShown = false;
 };

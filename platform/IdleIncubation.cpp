@@ -29,7 +29,7 @@ void TIdleIncubation::timerEvent(QTimerEvent *event)
     }
     // Whatever is built from here on may draw text.
     if (Application)
-        Application->LoadFonts();
+        Application->PrepareLaterWindows();
     incubateFor(SliceMs);
     if (incubatingObjectCount() == 0)
         FTimer.stop();
