@@ -28,12 +28,11 @@ TApplication::TApplication()
 {
     Q_ASSERT(qApp);
     // Decoding starts now, beside everything below: the splash's pictures
-    // first, then the main window's, which is built while the splash shows.
-    TPictureProvider *pictures = TPictureProvider::ProgramPictures();
-    LoadBundledFonts();
+    // now, the main window's once the splash shows (it is built then).
+    FPictures = TPictureProvider::ProgramPictures();
     SmoothTextInGreyscale();
     FEngine = new QQmlEngine(this);
-    FEngine->addImageProvider(QLatin1String(TPictureProvider::Id), pictures);
+    FEngine->addImageProvider(QLatin1String(TPictureProvider::Id), FPictures);
     // Outlives the engine: it is a child of this object, freed after it.
     FEngine->setIncubationController(new TIdleIncubation(this));
     FEngine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -85,6 +84,7 @@ void TApplication::CreateForms()
         Guard([form] { form->FormCreate(); });
     }
     FCreatingForms = false;
+    AfterMainFormFrame(this, [this] { PrepareLaterWindows(); });
     // Hand-offs requested during creation run at the next turn of the loop.
     QMetaObject::invokeMethod(this, &TApplication::RunPendingCalls, Qt::QueuedConnection);
 }
@@ -98,6 +98,15 @@ int TApplication::Run()
         return FExitCode;
     const int code = qApp->exec();
     return FExitCode ? FExitCode : code;
+}
+
+void TApplication::PrepareLaterWindows()
+{
+    if (std::exchange(FLaterWindowsPrepared, true))
+        return;
+    // The pictures decode on their thread while the fonts load here.
+    FPictures->DecodeLater();
+    LoadBundledFonts();
 }
 
 void TApplication::SetMainForm(TForm *form)

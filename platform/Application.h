@@ -9,6 +9,7 @@
 #include <exception>
 
 class QQmlEngine;
+class TPictureProvider;
 class TForm;
 
 // The program's application object: forms registered and created in order, a
@@ -65,6 +66,12 @@ public:
     bool CreatingForms() const { return FCreatingForms; }
 
     QQmlEngine *Engine() const { return FEngine; }
+    // What only the windows after the splash need: the held-back pictures
+    // start decoding and the bundled look-alike fonts are registered, once.
+    // Not at start: the splash draws no text and shows sooner without them;
+    // they come at its first frame, or before, as soon as a window that draws
+    // text is built.
+    void PrepareLaterWindows();
 
     // The default error box: the message with a closing full stop added the
     // way the toolkit does it.
@@ -101,6 +108,8 @@ private:
     QHash<TForm *, std::function<void()>> FFormReferences;
     TForm *FMainForm = nullptr;
     QQmlEngine *FEngine = nullptr;
+    TPictureProvider *FPictures = nullptr; // the engine's
+    bool FLaterWindowsPrepared = false;
     bool FTerminated = false;
     int FExitCode = 0;
     bool FCreatingForms = false;

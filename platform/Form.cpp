@@ -55,13 +55,27 @@ TForm::~TForm()
 void TForm::Load(bool background)
 {
     FBackground = background;
-    QQmlEngine *engine = Application->Engine();
     // A window file that is not there is reported at once, whatever the
     // mode: the loader thread's answer for it is not to be waited on.
     const bool present = QFile::exists(QStringLiteral(":/qt/qml/Quillmar/") + FQmlFile);
-    FComponent = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/qt/qml/Quillmar/") + FQmlFile),
-                                   background && present ? QQmlComponent::Asynchronous
-                                                         : QQmlComponent::PreferSynchronous,
+    if (background && present) {
+        // The loader thread starts on it after the main form's first frame,
+        // so as not to take a core from that frame; Window() starts it at
+        // once when the window is wanted before.
+        FLoadHeld = true;
+        AfterMainFormFrame(this, [this] { StartLoading(true); });
+        return;
+    }
+    StartLoading(false);
+}
+
+void TForm::StartLoading(bool asynchronous)
+{
+    if (FComponent)
+        return;
+    FLoadHeld = false;
+    FComponent = new QQmlComponent(Application->Engine(), QUrl(QStringLiteral("qrc:/qt/qml/Quillmar/") + FQmlFile),
+                                   asynchronous ? QQmlComponent::Asynchronous : QQmlComponent::PreferSynchronous,
                                    this);
     if (FComponent->isLoading()) {
         connect(FComponent, &QQmlComponent::statusChanged, this, [this](QQmlComponent::Status status) {
@@ -79,6 +93,10 @@ void TForm::Incubate()
         Finish();
         return;
     }
+    // Built now, its text needs the fonts now; built in the background, the
+    // incubation controller loads them before it builds anything.
+    if (!FBackground && DrawsText())
+        Application->PrepareLaterWindows();
     FIncubator = std::make_unique<TIncubator>(this, FBackground ? QQmlIncubator::Asynchronous
                                                                 : QQmlIncubator::Synchronous);
     FIncubator->setInitialProperties({{QStringLiteral("form"), QVariant::fromValue<QObject *>(this)}});
@@ -123,8 +141,13 @@ void TForm::Finish()
 
 void TForm::CompleteWindow()
 {
+    if (FLoadHeld)
+        StartLoading(true);
     if (FWindow || !FComponent)
         return;
+    // While the loader thread finishes the types.
+    if (DrawsText())
+        Application->PrepareLaterWindows();
     if (FComponent->isLoading()) {
         QEventLoop loop;
         connect(FComponent, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);

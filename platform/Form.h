@@ -65,9 +65,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Runs once the window exists.
     virtual void WindowCreated() {}
+    // False for a window without text: it is built without waiting for the
+    // bundled fonts.
+    virtual bool DrawsText() const { return true; }
 
 private:
     class TIncubator;
+    void StartLoading(bool asynchronous);
     void Incubate();
     void Finish();
     void CompleteWindow();
@@ -79,6 +83,7 @@ private:
     // What the incubator created, even when it then failed.
     QPointer<QObject> FCreated;
     bool FBackground = false;
+    bool FLoadHeld = false;
     bool FShownOnce = false;
     bool FFrameShown = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/IdleIncubation.h"
 
+#include "platform/Application.h"
 #include "platform/Form.h"
 
 #include <QTimerEvent>
@@ -26,6 +27,9 @@ void TIdleIncubation::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
+    // Whatever is built from here on may draw text.
+    if (Application)
+        Application->PrepareLaterWindows();
     incubateFor(SliceMs);
     if (incubatingObjectCount() == 0)
         FTimer.stop();

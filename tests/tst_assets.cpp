@@ -745,6 +745,33 @@ private slots:
         QCOMPARE(provided, fromFile);
     }
 
+    // A picture held back for later is decoded once released, or at once
+    // when asked for first; a provider that never let it go still ends.
+    void heldBackPicturesAreServed_data()
+    {
+        QTest::addColumn<bool>("released");
+        QTest::newRow("released, then asked for") << true;
+        QTest::newRow("asked for, never released") << false;
+    }
+
+    void heldBackPicturesAreServed()
+    {
+        QFETCH(bool, released);
+        const QString folder = kAssets + QStringLiteral("pictures");
+        const QString file = QStringLiteral("brand_symbol.png");
+        QImage expected(folder + QLatin1Char('/') + file);
+        expected.convertTo(QImage::Format_ARGB32_Premultiplied);
+        {
+            TPictureProvider pictures(folder, {QStringLiteral("splash_background.png")}, {file});
+            if (released)
+                pictures.DecodeLater();
+            QSize size;
+            QCOMPARE(pictures.requestImage(file, &size, QSize()), expected);
+            QCOMPARE(size, expected.size());
+        }
+        TPictureProvider untouched(folder, {}, {file});
+    }
+
     void windowsIconHoldsEveryPngSize()
     {
         QFile ico(SourceAssetsDir() + QStringLiteral("/icon/quillmar.ico"));

@@ -6,9 +6,12 @@
 #include "platform/Form.h"
 #include "platform/VisiblePaintedItem.h"
 #include "views/Splash.view.h"
+#include "views/Widgets.View.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QProcess>
 #include <QQuickWindow>
@@ -214,6 +217,45 @@ private Q_SLOTS:
         QTRY_COMPARE(later, 1);
         QTest::qWait(100);
         QCOMPARE(runs, 1);
+    }
+
+    // The splash draws no text and is built before the bundled fonts are
+    // loaded; a window with text is laid out in them however early it is
+    // built.
+    void textIsLaidOutInTheBundledFonts_data()
+    {
+        QTest::addColumn<bool>("beforeTheSplashFrame");
+        QTest::newRow("built in the background") << false;
+        QTest::newRow("asked for before the splash's frame") << true;
+    }
+
+    void textIsLaidOutInTheBundledFonts()
+    {
+        QFETCH(bool, beforeTheSplashFrame);
+        QFontDatabase::removeAllApplicationFonts();
+        if (QFontDatabase::hasFamily(QStringLiteral("Barlow")))
+            QSKIP("the bundled look-alike is installed on this machine");
+        TApplication app;
+        app.CreateForm(FormSplash);
+        app.CreateForm(FormWidgets);
+        app.CreateForms();
+        QVERIFY(FormSplash->WindowReady());
+        QVERIFY(!QFontDatabase::hasFamily(QStringLiteral("Barlow")));
+        if (beforeTheSplashFrame) {
+            QVERIFY(FormWidgets->Window());
+        } else {
+            app.MainForm()->Show();
+            QTRY_VERIFY_WITH_TIMEOUT(FormWidgets->WindowReady(), 20000);
+        }
+        auto *text = FormWidgets->Window()->findChild<QQuickItem *>(QStringLiteral("SkLblMsgObsCmdLead"));
+        QVERIFY(text);
+        const QFont font = text->property("font").value<QFont>();
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("Barlow"));
+        // Measured when it was made: a line shaped in a fallback face has
+        // another width.
+        const qreal width = QFontMetricsF(font).horizontalAdvance(text->property("text").toString());
+        QVERIFY2(qAbs(text->implicitWidth() - width) < 1,
+                 qPrintable(QStringLiteral("%1 laid out, %2 in Barlow").arg(text->implicitWidth()).arg(width)));
     }
 
     void afterMainFormFrameFallsBackWithoutAFrame()

@@ -38,9 +38,12 @@ Window {
                 source: Style.picture.logo
                 fillMode: Image.PreserveAspectFit
                 // Decoded at the drawn size: a plain downscale of the large
-                // picture would shimmer.
-                sourceSize.width: width * Screen.devicePixelRatio
-                sourceSize.height: height * Screen.devicePixelRatio
+                // picture would shimmer. The size is worked out from the
+                // window and the band rather than read from the anchored item,
+                // which takes it in steps while the window is made: each step
+                // would decode the picture again.
+                sourceSize: Qt.size(window.width * Screen.devicePixelRatio,
+                                    (rectangle2.height - strip.height) * Screen.devicePixelRatio)
                 smooth: true
             }
 

@@ -17,6 +17,10 @@ public:
     TForm *MeasurementWindow() override;
     TForm *WorkingWindow() override;
     TForm *SplashWindow() override;
+
+protected:
+    // A picture, a band and a strip: shown before the fonts are loaded.
+    bool DrawsText() const override { return false; }
 };
 
 extern TFormSplash *FormSplash;
