@@ -1,6 +1,7 @@
 #include "platform/IdleIncubation.h"
 
 #include "platform/Form.h"
+#include "platform/FreeMemory.h"
 
 #include <QTimerEvent>
 
@@ -8,6 +9,8 @@ void TIdleIncubation::incubatingObjectCountChanged(int count)
 {
     if (count == 0) {
         FTimer.stop();
+        // Building leaves much freed behind; the pages built, it is handed back.
+        ReturnFreedMemory();
         return;
     }
     if (FTimer.isActive() || FWaitingForFrame)

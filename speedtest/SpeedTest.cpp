@@ -4,10 +4,12 @@
 #include "platform/Application.h"
 #include "platform/FloatAnimation.h"
 #include "platform/Form.h"
+#include "platform/FreeMemory.h"
 #include "speedtest/Replay.h"
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 TSpeedTestData TSpeedTest::ExtractSpeedTestData(const QString &AHTMLContent)
 {
@@ -38,8 +40,13 @@ void TSpeedTest::CloseBrowserBody()
         Application->SetMainForm(working);
         working->Show();
     }
-    if (TForm *splash = FHandOver->SplashWindow())
+    if (TForm *splash = FHandOver->SplashWindow()) {
         splash->Close();
+        // Not seen again: what it draws goes, its controller stays.
+        splash->ReleaseWindow();
+    }
+    // What the start-up built and dropped goes back to the system.
+    QTimer::singleShot(0, Application, &ReturnFreedMemory);
 }
 
 namespace {

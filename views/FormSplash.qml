@@ -20,6 +20,7 @@ Window {
         fillMode: Image.Stretch
         smooth: true
         asynchronous: false
+        cache: false
 
         Rectangle {
             id: rectangle2
@@ -42,6 +43,7 @@ Window {
                 sourceSize.width: width * Screen.devicePixelRatio
                 sourceSize.height: height * Screen.devicePixelRatio
                 smooth: true
+                cache: false
             }
 
             // Reaches 10 beyond each side of the band. The player pauses by
