@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QTimer>
 
 TSpeedTestData TSpeedTest::ExtractSpeedTestData(const QString &AHTMLContent)
 {
@@ -45,8 +44,9 @@ void TSpeedTest::CloseBrowserBody()
         // Not seen again: what it draws goes, its controller stays.
         splash->ReleaseWindow();
     }
-    // What the start-up built and dropped goes back to the system.
-    QTimer::singleShot(0, Application, &ReturnFreedMemory);
+    // What the start-up built and dropped goes back to the system, once the
+    // main window's first frame is out.
+    AfterMainFormFrame(Application, &ReturnFreedMemory);
 }
 
 namespace {
