@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/Drawing.h"
 #include "platform/Form.h"
+#include "platform/FreeMemory.h"
 #include "platform/SingleInstance.h"
 #include "platform/Translations.h"
 #include "views/Brawser.View.h"
@@ -44,6 +45,7 @@ void RegisterForms(TApplication &app)
 
 int StartProgram(int argc, char *argv[], const std::function<int(TApplication &app)> &run)
 {
+    KeepFreedMemoryShort();
     TGlobalCEFApp::SetProcessArguments(argc, argv);
     CreateGlobalCEFApp();
     int exitCode = 1;

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QResource>
 
 Q_LOGGING_CATEGORY(lcFonts, "quillmar.fonts")
 
@@ -44,6 +45,21 @@ void SmoothTextInGreyscale()
     QGuiApplication::setFont(font);
 }
 
+namespace {
+
+// A font stored uncompressed is read where it lies in the program's image,
+// not copied to the heap: only the pages the text uses are ever loaded.
+int AddFont(const QString &path)
+{
+    const QResource resource(path);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
+    return QFontDatabase::addApplicationFont(path);
+}
+
+}  // namespace
+
 void LoadBundledFonts()
 {
     for (const BundledFamily &entry : BundledFamilies()) {
@@ -52,7 +68,7 @@ void LoadBundledFonts()
         if (!QFontDatabase::hasFamily(entry.substitute)) {
             for (const QString &file : entry.files) {
                 const QString path = FontResourceDir() + QLatin1Char('/') + file;
-                if (QFontDatabase::addApplicationFont(path) < 0)
+                if (AddFont(path) < 0)
                     qCWarning(lcFonts) << "cannot load bundled font" << path;
             }
         }

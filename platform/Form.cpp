@@ -202,6 +202,17 @@ void TForm::Close()
     }
 }
 
+void TForm::ReleaseWindow()
+{
+    if (!FWindow)
+        return;
+    QQuickWindow *window = FWindow;
+    FWindow = nullptr;
+    FIncubator.reset();
+    FBackground = false;
+    delete window;
+}
+
 bool TForm::Visible() const
 {
     return FWindow && FWindow->isVisible();

@@ -44,6 +44,10 @@ public:
     // main form) and runs the show handler before returning.
     void Show();
     void Hide();
+    // Frees the window and all it draws (pictures, animations, its backing
+    // store) while this controller stays; Window() builds it again, at once,
+    // if it is asked for later.
+    void ReleaseWindow();
     // Closes: the main form's close ends the program, any other form hides.
     Q_INVOKABLE void Close();
     bool Visible() const;

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Form.h"
+#include "platform/FreeMemory.h"
 
 #include <QTimerEvent>
 
@@ -9,6 +10,8 @@ void TIdleIncubation::incubatingObjectCountChanged(int count)
 {
     if (count == 0) {
         FTimer.stop();
+        // Building leaves much freed behind; the pages built, it is handed back.
+        ReturnFreedMemory();
         return;
     }
     if (FTimer.isActive() || FWaitingForFrame)

@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/FloatAnimation.h"
 #include "platform/Form.h"
+#include "platform/FreeMemory.h"
 #include "speedtest/Replay.h"
 
 #include <QCoreApplication>
@@ -38,8 +39,14 @@ void TSpeedTest::CloseBrowserBody()
         Application->SetMainForm(working);
         working->Show();
     }
-    if (TForm *splash = FHandOver->SplashWindow())
+    if (TForm *splash = FHandOver->SplashWindow()) {
         splash->Close();
+        // Not seen again: what it draws goes, its controller stays.
+        splash->ReleaseWindow();
+    }
+    // What the start-up built and dropped goes back to the system, once the
+    // main window's first frame is out.
+    AfterMainFormFrame(Application, &ReturnFreedMemory);
 }
 
 namespace {

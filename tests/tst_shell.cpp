@@ -146,6 +146,10 @@ private Q_SLOTS:
         QCOMPARE(app->MainForm(), FormMain);
         QVERIFY(!FormSplash->Visible()); // hidden, not destroyed
         QVERIFY(app->Forms().contains(FormSplash));
+        // Its window is freed, and built again, hidden, when it is asked for.
+        QVERIFY(!FormSplash->WindowReady());
+        QCOMPARE(FormSplash->Window()->title(), QStringLiteral("Quillmar"));
+        QVERIFY(!FormSplash->Visible());
         QVERIFY(!app->Terminated());
         QCOMPARE(FormMain->Window()->title(), QStringLiteral("Varnhold Tools"));
         QCOMPARE(FormMain->Window()->size(), QSize(1024, 690));

@@ -20,6 +20,7 @@ Window {
         fillMode: Image.Stretch
         smooth: true
         asynchronous: false
+        cache: false
 
         Rectangle {
             id: rectangle2
@@ -45,6 +46,7 @@ Window {
                 sourceSize: Qt.size(window.width * Screen.devicePixelRatio,
                                     (rectangle2.height - strip.height) * Screen.devicePixelRatio)
                 smooth: true
+                cache: false
             }
 
             // Reaches 10 beyond each side of the band. The player pauses by
