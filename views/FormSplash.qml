@@ -43,8 +43,8 @@ Window {
                 // window and the band rather than read from the anchored item,
                 // which takes it in steps while the window is made: each step
                 // would decode the picture again.
-                sourceSize: Qt.size(window.width * Screen.devicePixelRatio,
-                                    (rectangle2.height - strip.height) * Screen.devicePixelRatio)
+                sourceSize.width: Math.round(window.width * Screen.devicePixelRatio)
+                sourceSize.height: Math.round((rectangle2.height - strip.height) * Screen.devicePixelRatio)
                 smooth: true
                 cache: false
             }
