@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -96,6 +97,7 @@ void TBrowserComponent::EngineOutput()
     if (!FProcess || !FReader)
         return;
     const QList<EngineChannel::TMessage> messages = FReader->Feed(FProcess->readAllStandardOutput());
+    const QPointer<TBrowserComponent> self(this);
     for (const EngineChannel::TMessage &message : messages) {
         if (message.Verb == "failure") {
             FLoadFailure = QString::fromUtf8(message.Payload);
@@ -111,7 +113,7 @@ void TBrowserComponent::EngineOutput()
                 Application->FormFailed(text);
         }
         // The answer may have freed this component's page or this component.
-        if (!FReader)
+        if (!self || !FReader)
             return;
     }
     if (FReader->Broken())
