@@ -11,6 +11,9 @@
 // arguments; it starts itself as a child for every sample:
 //
 //   taskset -c 6,7 xvfb-run -a -s "-screen 0 1280x800x24" build/bench/startup_bench   # QUILLMAR_BENCH_RUNS=N, default 10
+//
+// QUILLMAR_BENCH_SPLASH_ONLY=1 takes only the anchor's and the splash's
+// samples (the other figures then read as missed).
 #include "ChildRun.h"
 #include "Measure.h"
 #include "ProgramProbe.h"
@@ -162,6 +165,7 @@ int Parent(int argc, char **argv)
         onlineMain, onlineFromStart, onlineRss, onlinePss, onlineCpu, renderers;
     int bareFailed = 0, splashFailed = 0, offlineFailed = 0, onlineFailed = 0;
     const QStringList hold{QStringLiteral("--hold"), QStringLiteral("3000")};
+    const bool splashOnly = qEnvironmentVariableIsSet("QUILLMAR_BENCH_SPLASH_ONLY");
     for (int i = 0; i < runs; ++i) {
         std::fprintf(stderr, "run %d of %d\n", i + 1, runs);
         TRun r = RunChild(bare, hold, bareEnv);
@@ -183,6 +187,8 @@ int Parent(int argc, char **argv)
             ++splashFailed;
         }
 
+        if (splashOnly)
+            continue;
         site.SetMode(TSite::TMode::Offline);
         r = RunChild(self, {QStringLiteral("--child=app")}, env);
         const QList<qint64> checks = site.CheckAnswers();

@@ -1,17 +1,33 @@
 #include "platform/Pictures.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMutexLocker>
+#include <QScreen>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace {
-QImage Decode(const QString &path)
+// A source size with neither side set asks for the picture whole.
+bool AtASize(QSize sourceSize)
+{
+    return sourceSize.width() > 0 || sourceSize.height() > 0;
+}
+
+QSize Asked(QSize sourceSize)
+{
+    return AtASize(sourceSize) ? sourceSize : QSize();
+}
+
+QImage Decode(const QString &path, QSize sourceSize)
 {
     QImageReader reader(path);
+    if (const QSize at = TPictureProvider::DecodeSize(reader.size(), sourceSize); at.isValid())
+        reader.setScaledSize(at);
     QImage image = reader.read();
     // The form it is drawn in, made here rather than on the UI thread.
     if (image.hasAlphaChannel())
@@ -20,27 +36,29 @@ QImage Decode(const QString &path)
 }
 } // namespace
 
-TPictureProvider::TPictureProvider(const QString &folder, const QStringList &files, const QStringList &later)
+TPictureProvider::TPictureProvider(const QString &folder, const QList<TPicture> &files, const QStringList &later)
     : QQuickImageProvider(QQmlImageProviderBase::Image), FFolder(folder), FLater(later)
 {
-    using Promises = std::vector<std::pair<QString, std::promise<QImage>>>;
+    using Promises = std::vector<std::pair<TPicture, std::promise<QImage>>>;
     auto now = std::make_shared<Promises>();
     auto held = std::make_shared<Promises>();
-    for (const auto &[list, promises] : {std::pair{&files, now}, std::pair{&later, held}}) {
-        for (const QString &file : *list) {
-            promises->emplace_back(file, std::promise<QImage>());
-            FDecoded.emplace(file, promises->back().second.get_future().share());
-        }
+    for (const TPicture &file : files)
+        now->emplace_back(TPicture(file.File, Asked(file.SourceSize)), std::promise<QImage>());
+    for (const QString &file : later)
+        held->emplace_back(TPicture(file), std::promise<QImage>());
+    for (const auto &promises : {now, held}) {
+        for (auto &[picture, promise] : *promises)
+            FDecoded.emplace(picture.File, TAhead{picture.SourceSize, promise.get_future().share()});
     }
     FDecoder.reset(QThread::create([this, folder, now, held, goOn = FGoOn.get_future()] {
-        for (auto &[file, promise] : *now)
-            promise.set_value(Decode(QDir(folder).filePath(file)));
+        for (auto &[picture, promise] : *now)
+            promise.set_value(Decode(QDir(folder).filePath(picture.File), picture.SourceSize));
         if (held->empty())
             return;
         goOn.wait();
         // Going away before anything asked for them: nothing waits on them.
-        for (auto &[file, promise] : *held)
-            promise.set_value(FStopping ? QImage() : Decode(QDir(folder).filePath(file)));
+        for (auto &[picture, promise] : *held)
+            promise.set_value(FStopping ? QImage() : Decode(QDir(folder).filePath(picture.File), picture.SourceSize));
     }));
     // Not below the UI thread: a window that needs a picture waits for it.
     FDecoder->start();
@@ -48,8 +66,31 @@ TPictureProvider::TPictureProvider(const QString &folder, const QStringList &fil
 
 TPictureProvider *TPictureProvider::ProgramPictures()
 {
+    const QScreen *screen = QGuiApplication::primaryScreen();
     return new TPictureProvider(QStringLiteral(":/qt/qml/Quillmar/assets/pictures"),
-                                {QStringLiteral("splash_background.png")}, {QStringLiteral("home_promo.png")});
+                                {TPicture(QStringLiteral("splash_background.png")),
+                                 TPicture(QStringLiteral("logo.png"), SplashLogoSize(screen ? screen->devicePixelRatio() : 1.0))},
+                                {QStringLiteral("home_promo.png")});
+}
+
+QSize TPictureProvider::SplashLogoSize(qreal devicePixelRatio)
+{
+    // The splash's width, by the band's height less the strip's.
+    return QSize(qRound(635 * devicePixelRatio), qRound((129 - 6) * devicePixelRatio));
+}
+
+QSize TPictureProvider::DecodeSize(QSize original, QSize sourceSize)
+{
+    if (!AtASize(sourceSize) || original.isEmpty())
+        return {};
+    // The larger of the two scales: the picture covers the size, and the
+    // item then fits it (or crops it) into its own.
+    qreal ratio = 0;
+    if (sourceSize.width() > 0)
+        ratio = qreal(sourceSize.width()) / original.width();
+    if (sourceSize.height() > 0)
+        ratio = std::max(ratio, qreal(sourceSize.height()) / original.height());
+    return QSize(qRound(original.width() * ratio), qRound(original.height() * ratio));
 }
 
 TPictureProvider::~TPictureProvider()
@@ -66,21 +107,22 @@ void TPictureProvider::DecodeLater()
 
 QImage TPictureProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
 {
-    if (requestedSize.isValid())
-        qWarning("Picture %s is served whole; read it from its file to decode it at a size", qPrintable(id));
     // Each decoded picture is handed over once: the image item's cache keeps
-    // it from then on, and a later request reads the file again.
+    // it from then on, and a later request reads the file again. Decoded
+    // ahead at another size than asked, it is dropped and read again.
     if (FLater.contains(id))
         DecodeLater();
+    const QSize asked = Asked(requestedSize);
     std::shared_future<QImage> decoded;
     {
         QMutexLocker lock(&FLock);
         if (const auto found = FDecoded.find(id); found != FDecoded.end()) {
-            decoded = found->second;
+            if (found->second.SourceSize == asked)
+                decoded = found->second.Decoded;
             FDecoded.erase(found);
         }
     }
-    const QImage image = decoded.valid() ? decoded.get() : Decode(QDir(FFolder).filePath(id));
+    const QImage image = decoded.valid() ? decoded.get() : Decode(QDir(FFolder).filePath(id), asked);
     if (size)
         *size = image.size();
     return image;

@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QQuickImageProvider>
 #include <QString>
+#include <QList>
+#include <QSize>
 #include <QStringList>
 
 #include <atomic>
@@ -19,21 +21,38 @@ class QThread;
 // ("image://pictures/<file>") and waits only for what is not decoded yet.
 // Pictures held back for later wait until DecodeLater() or until one of them
 // is asked for, so that they do not take a core from the first window.
-// Pictures are served whole, exactly as the file reads; a picture meant to be
-// decoded at its drawn size (a source size) is read from its file instead,
-// whose reader scales while it decodes.
+// A picture asked for without a source size is served whole, exactly as the
+// file reads. One asked for at a source size is served as an image item with
+// a fill mode that keeps proportions (fit or crop) reads its file at that
+// size: scaled, proportions kept, to cover the size, and the item fits it.
 class TPictureProvider : public QQuickImageProvider
 {
 public:
     static constexpr const char *Id = "pictures";
 
+    // A picture to decode ahead: whole, or at the source size it will be
+    // asked for.
+    struct TPicture
+    {
+        TPicture(const QString &file, QSize sourceSize = {}) : File(file), SourceSize(sourceSize) {}
+        TPicture(const char *file) : File(QString::fromUtf8(file)) {}
+        QString File;
+        QSize SourceSize;
+    };
+
     // folder: where the files are (a resource folder); files: the ones to
     // decode, those needed first first; later: the ones held back.
-    TPictureProvider(const QString &folder, const QStringList &files, const QStringList &later = {});
+    TPictureProvider(const QString &folder, const QList<TPicture> &files, const QStringList &later = {});
     ~TPictureProvider() override;
-    // The program's own: the splash's background now, the home page's
-    // picture later. For the engine to own.
+    // The program's own: the splash's background and logo now, the home
+    // page's picture later. For the engine to own.
     static TPictureProvider *ProgramPictures();
+    // The source size the splash asks its logo at, on a screen of that
+    // pixel ratio.
+    static QSize SplashLogoSize(qreal devicePixelRatio);
+    // The size an image item with a proportional fill mode decodes a picture
+    // of size original at for a source size; invalid: whole.
+    static QSize DecodeSize(QSize original, QSize sourceSize);
 
     // Lets the held-back pictures be decoded; any thread, any number of times.
     void DecodeLater();
@@ -43,7 +62,12 @@ public:
 private:
     QString FFolder;
     QMutex FLock;
-    std::map<QString, std::shared_future<QImage>> FDecoded;
+    struct TAhead
+    {
+        QSize SourceSize;
+        std::shared_future<QImage> Decoded;
+    };
+    std::map<QString, TAhead> FDecoded;
     QStringList FLater;
     std::promise<void> FGoOn;
     std::once_flag FGoOnOnce;

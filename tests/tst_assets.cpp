@@ -709,26 +709,40 @@ private slots:
         QVERIFY(image.hasAlphaChannel());
     }
 
-    // The large pictures, decoded ahead and drawn whole: they must draw
-    // exactly as their files read by the image item itself.
+    // The large pictures, decoded ahead, whole or at a source size: they
+    // must draw exactly as their files read by the image item itself.
     void providedPicturesDrawAsTheirFiles_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QSize>("itemSize");
-        QTest::newRow("splash background") << "splash_background.png" << QSize(635, 396);
-        QTest::newRow("home") << "home_promo.png" << QSize(811, 635);
-        QTest::newRow("home, maximised") << "home_promo.png" << QSize(1700, 1000);
+        QTest::addColumn<QString>("fillMode");
+        QTest::addColumn<QSize>("sourceSize");
+        QTest::newRow("splash background") << "splash_background.png" << QSize(635, 396) << "Stretch" << QSize();
+        QTest::newRow("home") << "home_promo.png" << QSize(811, 635) << "Stretch" << QSize();
+        QTest::newRow("home, maximised") << "home_promo.png" << QSize(1700, 1000) << "Stretch" << QSize();
+        QTest::newRow("splash logo") << "logo.png" << QSize(635, 123) << "PreserveAspectFit"
+                                     << TPictureProvider::SplashLogoSize(1);
+        QTest::newRow("splash logo, twice the pixels") << "logo.png" << QSize(635, 123) << "PreserveAspectFit"
+                                                       << TPictureProvider::SplashLogoSize(2);
+        QTest::newRow("logo, cropped, one side asked") << "logo.png" << QSize(300, 200) << "PreserveAspectCrop"
+                                                       << QSize(0, 200);
     }
 
     void providedPicturesDrawAsTheirFiles()
     {
         QFETCH(QString, file);
         QFETCH(QSize, itemSize);
+        QFETCH(QString, fillMode);
+        QFETCH(QSize, sourceSize);
+        const QString sized = sourceSize.isValid() ? QStringLiteral("sourceSize.width: %1; sourceSize.height: %2; ")
+                                                         .arg(sourceSize.width())
+                                                         .arg(sourceSize.height())
+                                                   : QString();
         // Each alone in a window of its own, at the same place.
         const auto draw = [&](const QString &url) {
-            Scene scene = Show(QStringLiteral("import QtQuick\nImage { source: \"%1\"; fillMode: Image.Stretch; "
+            Scene scene = Show(QStringLiteral("import QtQuick\nImage { source: \"%1\"; fillMode: Image.%2; %3"
                                               "smooth: true }")
-                                   .arg(url)
+                                   .arg(url, fillMode, sized)
                                    .toUtf8(),
                                itemSize);
             const bool ready = scene.root && QTest::qWaitFor([&] {

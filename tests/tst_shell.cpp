@@ -4,6 +4,7 @@
 #include "config/Settings.h"
 #include "views/Splash.view.h"
 #include "platform/Application.h"
+#include "platform/Pictures.h"
 #include "platform/ShellOpen.h"
 #include "platform/SoftShadow.h"
 #include "views/Brawser.View.h"
@@ -134,6 +135,9 @@ private Q_SLOTS:
         QVERIFY(!FormBrowser->Visible());
         QCOMPARE(FormSplash->Window()->size(), QSize(635, 396));
         QCOMPARE(FormSplash->Window()->title(), QStringLiteral("Quillmar"));
+        // The logo is asked for at the size the picture provider decoded it at.
+        QCOMPARE(Item(FormSplash, "Image1")->property("sourceSize").toSize(),
+                 TPictureProvider::SplashLogoSize(FormSplash->Window()->devicePixelRatio()));
         // The main window's info timer ticks from creation on, the processing timer waits.
         QVERIFY(FormMain->TimerGetInfoNetwork.isActive());
         QVERIFY(!FormMain->TimerProcessando.isActive());

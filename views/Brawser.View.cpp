@@ -48,8 +48,12 @@ TFormBrowser::~TFormBrowser()
 void TFormBrowser::FormCreate()
 {
     // The check runs while the splash shows; creation goes on when it answers.
+    // It starts once the splash is on screen: loading the HTTP library and
+    // its TLS stack would otherwise take a core from that first frame.
     FCheckPending = true;
-    THelpsAll::CheckInternetAsync(this, [this](bool online) { ConnectivityChecked(online); });
+    AfterMainFormFrame(this, [this] {
+        THelpsAll::CheckInternetAsync(this, [this](bool online) { ConnectivityChecked(online); });
+    });
 }
 
 void TFormBrowser::ConnectivityChecked(bool AOnline)

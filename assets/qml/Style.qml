@@ -188,13 +188,13 @@ QtObject {
     readonly property real startRestingProgress: 0.03
     readonly property real particleRingRestingOpacity: 0.2
 
-    // The two large pictures drawn whole are decoded ahead of their windows
-    // by the program's picture provider; the two decoded at their drawn size
-    // are read from their files.
+    // The splash's pictures and the home picture are decoded ahead of their
+    // windows by the program's picture provider (the logo at the size the
+    // splash asks for it); the brand symbol is read from its file.
     component PictureSet: QtObject {
         required property string base
         readonly property url splash: "image://pictures/splash_background.png"  // stretched
-        readonly property url logo: base + "pictures/logo.png"                 // fitted
+        readonly property url logo: "image://pictures/logo.png"                 // fitted
         readonly property url symbol: base + "pictures/brand_symbol.png"       // fitted
         readonly property url home: "image://pictures/home_promo.png"           // stretched
     }
