@@ -3,25 +3,22 @@
 #include "platform/BackgroundJobs.h"
 #include "platform/CurlLibrary.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace {
 
-// libcurl's entry points, loaded on first use.
+// libcurl's entry points for the check running on this thread, which holds
+// the library loaded (TCurlLease) from its start to its end.
+thread_local const TCurlApi *t_curl = nullptr;
+
 const TCurlApi &Curl()
 {
-    return *CurlApi();
-}
-
-// curl_global_init must not race with itself; a function-local static runs it
-// exactly once, whichever thread asks first. False also when the library
-// cannot be loaded: the check then fails like an unreachable address.
-bool CurlReady()
-{
-    static const bool ready = CurlApi() && Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
+    return *t_curl;
 }
 
 struct TCurlEasyDeleter
@@ -224,8 +221,13 @@ TConnectivityProbe::TAnswer TConnectivityProbe::Head(const QByteArray &AUrl, con
 {
     TAnswer answer;
     try {
-        if (!CurlReady())
+        // Loaded for this check, and unloaded when no other check runs. Not
+        // loaded or not initialised, the check fails like an unreachable address.
+        TCurlLease curl;
+        if (!curl.Api())
             return answer;
+        const TCurlApi *outer = std::exchange(t_curl, curl.Api());
+        const auto restore = qScopeGuard([outer] { t_curl = outer; });
         TLimits limits;
         limits.started = AStarted == TClock::time_point{} ? TClock::now() : AStarted;
         limits.hopStarted = limits.started;
@@ -244,6 +246,12 @@ TConnectivityProbe::TAnswer TConnectivityProbe::Head(const QByteArray &AUrl, con
         if (!Configure(handle.get(), AUrl, pinned.get(), &limits, leftMs))
             return answer;
         const CURLcode code = Perform(multi.get(), handle.get(), limits);
+        // Given up on (a limit, the program ending, a failure of libcurl's
+        // own) while a hop had no connection yet, its name lookup may still
+        // run in libcurl's resolver thread: the library must stay.
+        if (!limits.connected && (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_ABORTED_BY_CALLBACK ||
+                                  code == CURLE_FAILED_INIT || code == CURLE_OUT_OF_MEMORY))
+            curl.KeepLoaded();
         long status = 0;
         if (Curl().easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
             status = 0;

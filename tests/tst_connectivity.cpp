@@ -1,6 +1,7 @@
 #include "helpers/Connectivity.Verdict.h"
 #include "helpers/Helpers.HelpsAll.h"
 #include "platform/BackgroundJobs.h"
+#include "platform/CurlLibrary.h"
 
 #include "tools/LoopbackHttpServer.h"
 
@@ -206,6 +207,29 @@ private slots:
         QCOMPARE(FServer->Connections(), 2);
     }
 
+    // libcurl is loaded for a check and unloaded once no check runs; a
+    // lease held around checks keeps it for them.
+    void libraryIsLoadedOnlyWhileAChecksRuns()
+    {
+#ifdef _WIN32
+        QSKIP("linked with the program on Windows");
+#else
+        PointAt(FServer->Url("/generate_204"));
+        QVERIFY(THelpsAll::CheckInternet());
+        QVERIFY(!TCurlLease::Loaded());
+        QVERIFY(THelpsAll::CheckInternet());
+        QVERIFY(!TCurlLease::Loaded());
+        {
+            TCurlLease held;
+            QVERIFY(held.Api());
+            QVERIFY(THelpsAll::CheckInternet());
+            QVERIFY(TCurlLease::Loaded());
+        }
+        QVERIFY(!TCurlLease::Loaded());
+        QCOMPARE(FServer->Requests().size(), 3);
+#endif
+    }
+
     void refusedConnectionIsOfflineAtOnce()
     {
         quint16 port = 0;
@@ -329,6 +353,8 @@ private slots:
         qInfo("verdict after %lld ms", elapsed);
         QVERIFY(!online);
         QCOMPARE(StalledLookups.load(), 1);
+        // The lookup still runs in libcurl's resolver thread: the library stays.
+        QVERIFY(TCurlLease::Loaded());
         QVERIFY2(elapsed >= THelpsAll::ConnectTimeoutMs - 100 && elapsed <= THelpsAll::ConnectTimeoutMs + 1000,
                  QByteArray::number(elapsed));
         PointAt(FServer->Url("/generate_204"));
