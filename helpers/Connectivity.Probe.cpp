@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -226,8 +225,8 @@ TConnectivityProbe::TAnswer TConnectivityProbe::Head(const QByteArray &AUrl, con
         TCurlLease curl;
         if (!curl.Api())
             return answer;
-        const TCurlApi *outer = std::exchange(t_curl, curl.Api());
-        const auto restore = qScopeGuard([outer] { t_curl = outer; });
+        t_curl = curl.Api();
+        const auto release = qScopeGuard([] { t_curl = nullptr; });
         TLimits limits;
         limits.started = AStarted == TClock::time_point{} ? TClock::now() : AStarted;
         limits.hopStarted = limits.started;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QMutex>
 #include <QQuickImageProvider>
-#include <QString>
-#include <QList>
 #include <QSize>
+#include <QString>
 #include <QStringList>
 
 #include <atomic>
@@ -35,7 +35,6 @@ public:
     struct TPicture
     {
         TPicture(const QString &file, QSize sourceSize = {}) : File(file), SourceSize(sourceSize) {}
-        TPicture(const char *file) : File(QString::fromUtf8(file)) {}
         QString File;
         QSize SourceSize;
     };

@@ -209,7 +209,7 @@ private slots:
 
     // libcurl is loaded for a check and unloaded once no check runs; a
     // lease held around checks keeps it for them.
-    void libraryIsLoadedOnlyWhileAChecksRuns()
+    void libraryIsLoadedOnlyWhileACheckRuns()
     {
 #ifdef _WIN32
         QSKIP("linked with the program on Windows");
