@@ -1,14 +1,13 @@
 // Connectivity check benchmark: the check against a loopback peer that
-// answers 204 at once (one that loads libcurl, then QUILLMAR_BENCH_RUNS
-// checks with it loaded, default 200: median and p95), and one check against
-// a peer that accepts and never answers, which ends at the check's own
-// response limit.
+// answers 204 at once (QUILLMAR_BENCH_RUNS checks, default 200: median and
+// p95; on Linux each starts the probe process, which loads libcurl), and one
+// check against a peer that accepts and never answers, which ends at the
+// check's own response limit.
 //
 //   build/bench/connectivity_bench
 #include "Measure.h"
 
 #include "helpers/Helpers.HelpsAll.h"
-#include "platform/CurlLibrary.h"
 
 #include "tests/tools/LoopbackHttpServer.h"
 
@@ -42,20 +41,17 @@ int main(int argc, char **argv)
                          ? qEnvironmentVariableIntValue("QUILLMAR_BENCH_RUNS")
                          : 200;
 
+#ifdef QUILLMAR_PROBE
+    if (qEnvironmentVariableIsEmpty("QUILLMAR_PROBE_PATH"))
+        qputenv("QUILLMAR_PROBE_PATH", QUILLMAR_PROBE);
+#endif
     qputenv("QUILLMAR_CONNECTIVITY_URL", server.Url("/generate_204"));
-    // A check alone loads libcurl for itself (Linux); the checks that follow
-    // are timed with the library held loaded, as checks that overlap run.
     bool allOnline = true;
-    const double firstMs = TimedCheck(&allOnline);
-    std::printf("answering peer, one check that loads libcurl: %.3f ms\n", firstMs);
     QList<double> times;
-    {
-        const TCurlLease held;
-        for (int i = 0; i < runs; ++i) {
-            bool online = false;
-            times << TimedCheck(&online);
-            allOnline = allOnline && online;
-        }
+    for (int i = 0; i < runs; ++i) {
+        bool online = false;
+        times << TimedCheck(&online);
+        allOnline = allOnline && online;
     }
     std::printf("answering peer: %d checks, median %.3f ms, p95 %.3f ms, max %.3f ms; %s\n", runs,
                 Measure::Median(times), Measure::Percentile(times, 0.95), Measure::Percentile(times, 1.0),

@@ -191,6 +191,8 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QUILLMAR_ENGINE_PATH"))
         qputenv("QUILLMAR_ENGINE_PATH", QUILLMAR_ENGINE);
+    if (qEnvironmentVariableIsEmpty("QUILLMAR_PROBE_PATH"))
+        qputenv("QUILLMAR_PROBE_PATH", QUILLMAR_PROBE);
     return StartProgram(argc, argv, [](TApplication &app) {
         // Offline: the main window comes up at once and no engine starts.
         PointConnectivityOffline();

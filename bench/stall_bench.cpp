@@ -31,9 +31,10 @@
 #include <dlfcn.h>
 #include <netdb.h>
 
-// The name server that never answers, for one name: the check's lookup
-// calls the system's getaddrinfo, and this definition in the executable
-// comes first. Every other name goes to the real one.
+// The name server that never answers, for one name: the program's own
+// lookups call the system's getaddrinfo, and this definition in the
+// executable comes first; the check's probe process has the same name of its
+// own (tests/tools/probe-fakedns). Every other name goes to the real one.
 namespace {
 const char StalledHost[] = "stalled-resolver.quillmar.test";
 } // namespace
@@ -150,6 +151,8 @@ QProcessEnvironment Environment(const QString &connectivityUrl)
     env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), connectivityUrl);
     env.insert(QStringLiteral("QUILLMAR_SPEEDTEST_URL"), QStringLiteral("http://127.0.0.1:9/pt/"));
     env.insert(QStringLiteral("QUILLMAR_ENGINE_PATH"), QStringLiteral(QUILLMAR_ENGINE));
+    // The probe whose lookups of the stalled name never end (the tests').
+    env.insert(QStringLiteral("QUILLMAR_PROBE_PATH"), QStringLiteral(QUILLMAR_PROBE));
     return env;
 }
 

@@ -156,6 +156,7 @@ int Parent(int argc, char **argv)
     env.insert(QStringLiteral("QUILLMAR_CONNECTIVITY_URL"), site.Url("/generate_204"));
     env.insert(QStringLiteral("QUILLMAR_SPEEDTEST_URL"), site.Url("/pt/"));
     env.insert(QStringLiteral("QUILLMAR_ENGINE_PATH"), QStringLiteral(QUILLMAR_ENGINE));
+    env.insert(QStringLiteral("QUILLMAR_PROBE_PATH"), QStringLiteral(QUILLMAR_PROBE));
     // The anchor drawn as the program draws.
     QProcessEnvironment bareEnv = QProcessEnvironment::systemEnvironment();
     bareEnv.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));

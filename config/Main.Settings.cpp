@@ -275,23 +275,28 @@ void TGlobalCEFApp::ConfigureEngine()
     }
 }
 
-QString TGlobalCEFApp::EnginePath()
+QString HelperProgramPath(const char *variable, const QString &name)
 {
-    const QString chosen = qEnvironmentVariable("QUILLMAR_ENGINE_PATH");
+    const QString chosen = qEnvironmentVariable(variable);
     if (!chosen.isEmpty())
         return chosen;
 #ifdef Q_OS_WIN
-    const QString name = QStringLiteral("quillmar-engine.exe");
+    const QString file = name + QStringLiteral(".exe");
 #else
-    const QString name = QStringLiteral("quillmar-engine");
+    const QString file = name;
 #endif
     const QDir own = QFileInfo(OwnExecutablePath()).absoluteDir();
-    const QStringList places{own.filePath(name), own.filePath(QStringLiteral("../libexec/quillmar/") + name)};
+    const QStringList places{own.filePath(file), own.filePath(QStringLiteral("../libexec/quillmar/") + file)};
     for (const QString &place : places) {
         if (QFileInfo(place).isFile() && QFileInfo(place).isExecutable())
             return QFileInfo(place).canonicalFilePath();
     }
     return places.first();
+}
+
+QString TGlobalCEFApp::EnginePath()
+{
+    return HelperProgramPath("QUILLMAR_ENGINE_PATH", QStringLiteral("quillmar-engine"));
 }
 
 QString TGlobalCEFApp::RunFolder() const

@@ -7,6 +7,11 @@
 
 class TRunFolder;
 
+// A helper program of the program's: the path in the environment variable
+// when set, else beside the program, else where an installation keeps
+// helpers (<prefix>/libexec/quillmar). The name without ".exe".
+QString HelperProgramPath(const char *variable, const QString &name);
+
 // The browser engine object: checks the engine's files, recognises a start as
 // the engine's own sub-process, and sets the engine's switches before the UI
 // toolkit starts. The program itself never loads the engine: its measuring

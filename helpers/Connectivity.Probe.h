@@ -1,9 +1,9 @@
 #pragma once
 
+#include "helpers/Connectivity.Exchange.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <chrono>
 
 // One HEAD to a connectivity address over libcurl, with the connectivity
 // check's rules: http and https only, at most 5 redirects followed, a
@@ -11,21 +11,22 @@
 // every hop, one deadline over the whole exchange, no body kept, no signals.
 // The limits are kept to the millisecond on our own clock, and the exchange
 // gives up as soon as the program ends. Shared by the yes/no check and the
-// richer verdict. Never throws.
+// richer verdict. Never throws. (The exchange itself: Connectivity.Exchange;
+// where it runs: Connectivity.Runner.)
 class TConnectivityProbe
 {
 public:
     TConnectivityProbe() = delete;
 
-    static constexpr long ConnectTimeoutMs = 2000;  // name resolution + TCP
-    static constexpr long ResponseTimeoutMs = 2000; // from the established connection
-    static constexpr long MaxRedirects = 5;
+    static constexpr long ConnectTimeoutMs = ConnectivityExchange::ConnectTimeoutMs;   // name resolution + TCP
+    static constexpr long ResponseTimeoutMs = ConnectivityExchange::ResponseTimeoutMs; // from the established connection
+    static constexpr long MaxRedirects = ConnectivityExchange::MaxRedirects;
     // The whole exchange, every hop included.
-    static constexpr long OverallTimeoutMs = ConnectTimeoutMs + ResponseTimeoutMs;
+    static constexpr long OverallTimeoutMs = ConnectivityExchange::OverallTimeoutMs;
     // How often a wait looks whether the program is ending.
-    static constexpr long StopLookMs = 50;
+    static constexpr long StopLookMs = ConnectivityExchange::StopLookMs;
 
-    using TClock = std::chrono::steady_clock;
+    using TClock = ConnectivityExchange::TClock;
 
     enum class TOutcome {
         Answered,         // an answer came; Status holds its code

@@ -2,7 +2,8 @@ cmake_minimum_required(VERSION 3.24)
 # Dependencies point one way:
 #   platform <- config, network, speedtest, helpers <- views <- app
 #   and the measuring process (engine) on top of speedtest, config, platform;
-#   nothing of the program's depends on it
+#   nothing of the program's depends on it; the connectivity probe (probe)
+#   uses the exchange in helpers only
 # (among the domain folders: speedtest may use network, both may use helpers)
 # Fails, naming the file and the include, when a unit folder includes a
 # header from a folder it may not depend on.
@@ -14,7 +15,8 @@ set(allowed_speedtest speedtest network helpers config platform)
 set(allowed_helpers helpers config platform)
 set(allowed_views views helpers network speedtest config platform)
 set(allowed_engine engine speedtest network helpers config platform)
-set(folders platform config network speedtest helpers views engine)
+set(allowed_probe probe helpers)
+set(folders platform config network speedtest helpers views engine probe)
 
 set(violations "")
 foreach(folder IN LISTS folders)

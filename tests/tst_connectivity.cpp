@@ -1,18 +1,20 @@
 #include "helpers/Connectivity.Verdict.h"
 #include "helpers/Helpers.HelpsAll.h"
+#include "helpers/Connectivity.ResultLine.h"
 #include "platform/BackgroundJobs.h"
-#include "platform/CurlLibrary.h"
 
 #include "tools/LoopbackHttpServer.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -21,16 +23,17 @@
 #include <dlfcn.h>
 #include <netdb.h>
 
-// A name server that never answers, for one host name only: libcurl's
-// resolver thread calls the system's getaddrinfo, and this definition in the
-// test executable comes first. Every other name goes to the real one.
-// A slow one answers 127.0.0.1 after 1.5 s.
+// A name server that never answers, for one host name only: the verdict's own
+// lookup calls the system's getaddrinfo, and this definition in the test
+// executable comes first. Every other name goes to the real one. A slow one
+// answers 127.0.0.1 after 1.5 s. The check's exchange runs in the probe
+// process, which the tests start with the same names of its own
+// (tools/probe-fakedns).
 namespace {
 const char StalledHost[] = "stalled-resolver.quillmar.test";
 const char StalledVerdictHost[] = "stalled-verdict.quillmar.test";
 const char SlowHost[] = "slow-resolver.quillmar.test";
 constexpr int SlowLookupMs = 1500;
-std::atomic<int> StalledLookups{0};
 } // namespace
 
 extern "C" int getaddrinfo(const char *node, const char *service, const struct addrinfo *hints, struct addrinfo **res)
@@ -38,8 +41,6 @@ extern "C" int getaddrinfo(const char *node, const char *service, const struct a
     using TGetAddrInfo = int (*)(const char *, const char *, const struct addrinfo *, struct addrinfo **);
     static const auto real = reinterpret_cast<TGetAddrInfo>(dlsym(RTLD_NEXT, "getaddrinfo"));
     if (node && (qstrcmp(node, StalledHost) == 0 || qstrcmp(node, StalledVerdictHost) == 0)) {
-        if (qstrcmp(node, StalledHost) == 0)
-            ++StalledLookups;
         std::this_thread::sleep_for(std::chrono::seconds(12));
         return EAI_AGAIN;
     }
@@ -130,6 +131,32 @@ void Route(const TLoopbackRequest &request, QTcpSocket *socket)
     }
 }
 
+#ifndef _WIN32
+// This process's children that are still there, ended or not.
+QStringList Children()
+{
+    QStringList children;
+    const QByteArray own = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest.at(1) == own)
+            children << QString::fromLatin1(line.left(line.lastIndexOf(')') + 1));
+    }
+    return children;
+}
+
+bool Mapped(const QByteArray &library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+#endif
+
 qint64 TimedCheck(bool *result)
 {
     QElapsedTimer clock;
@@ -146,6 +173,8 @@ class TestConnectivity : public QObject
 
 private:
     std::unique_ptr<TLoopbackHttpServer> FServer;
+    QTemporaryDir FFolder;
+    QString FLookupLog;
 
     void PointAt(const QByteArray &url) { qputenv("QUILLMAR_CONNECTIVITY_URL", url); }
 
@@ -155,6 +184,12 @@ private slots:
         // A proxy from the environment would take loopback requests elsewhere.
         for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY", "HTTPS_PROXY"})
             qunsetenv(name);
+#ifndef _WIN32
+        // The probe with the tests' own names in front of the system's.
+        qputenv("QUILLMAR_PROBE_PATH", QUILLMAR_TEST_TOOLS_DIR "/probe-fakedns");
+        FLookupLog = FFolder.filePath(QStringLiteral("lookups"));
+        qputenv("QUILLMAR_TEST_LOOKUP_LOG", QFile::encodeName(FLookupLog));
+#endif
     }
 
     void init() { FServer = std::make_unique<TLoopbackHttpServer>(&Route); }
@@ -207,27 +242,89 @@ private slots:
         QCOMPARE(FServer->Connections(), 2);
     }
 
-    // libcurl is loaded for a check and unloaded once no check runs; a
-    // lease held around checks keeps it for them.
-    void libraryIsLoadedOnlyWhileACheckRuns()
+    // The exchange runs in a probe process of its own: the program never
+    // maps libcurl or the TLS libraries it brings, and no probe outlives its
+    // check.
+    void checksLeaveNoLibraryAndNoProcess()
     {
 #ifdef _WIN32
-        QSKIP("linked with the program on Windows");
+        QSKIP("the check runs in the program on Windows");
 #else
         PointAt(FServer->Url("/generate_204"));
         QVERIFY(THelpsAll::CheckInternet());
-        QVERIFY(!TCurlLease::Loaded());
-        QVERIFY(THelpsAll::CheckInternet());
-        QVERIFY(!TCurlLease::Loaded());
-        {
-            TCurlLease held;
-            QVERIFY(held.Api());
-            QVERIFY(THelpsAll::CheckInternet());
-            QVERIFY(TCurlLease::Loaded());
-        }
-        QVERIFY(!TCurlLease::Loaded());
-        QCOMPARE(FServer->Requests().size(), 3);
+        PointAt(FServer->Url("/status/500"));
+        QVERIFY(!THelpsAll::CheckInternet());
+        QCOMPARE(FServer->Requests().size(), 2);
+        for (const QByteArray library : {"libcurl", "libssl", "libcrypto"})
+            QVERIFY2(!Mapped(library), library.constData());
+        QCOMPARE(Children(), QStringList());
 #endif
+    }
+
+    // A probe that is missing, or that answers something else than a result,
+    // makes the check offline at once.
+    void brokenProbeIsOffline_data()
+    {
+        QTest::addColumn<QString>("probe");
+        QTest::newRow("missing") << QStringLiteral("/nonexistent/quillmar-probe");
+        QTest::newRow("answers its arguments") << QStringLiteral("/bin/echo");
+        QTest::newRow("ends without a word") << QStringLiteral("/bin/true");
+    }
+
+    void brokenProbeIsOffline()
+    {
+#ifdef _WIN32
+        QSKIP("the check runs in the program on Windows");
+#else
+        QFETCH(QString, probe);
+        const QByteArray real = qgetenv("QUILLMAR_PROBE_PATH");
+        const auto restore = qScopeGuard([&] { qputenv("QUILLMAR_PROBE_PATH", real); });
+        qputenv("QUILLMAR_PROBE_PATH", QFile::encodeName(probe));
+        PointAt(FServer->Url("/generate_204"));
+        bool online = true;
+        const qint64 elapsed = TimedCheck(&online);
+        QVERIFY(!online);
+        QVERIFY2(elapsed < 1500, QByteArray::number(elapsed));
+        QCOMPARE(FServer->Requests().size(), 0);
+        QCOMPARE(Children(), QStringList());
+#endif
+    }
+
+    // What the probe hands back: read back as written, anything else refused.
+    void resultLineIsReadBackOrRefused_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("valid");
+        using namespace ConnectivityExchange;
+        TResult answered;
+        answered.Performed = true;
+        answered.Code = CURLE_OK;
+        answered.Status = 204;
+        TResult expired;
+        expired.Performed = true;
+        expired.Code = CURLE_OPERATION_TIMEDOUT;
+        expired.Expired = TLimit::Response;
+        QTest::newRow("answered") << QByteArray::fromStdString(Encode(answered)) << true;
+        QTest::newRow("limit ran out") << QByteArray::fromStdString(Encode(expired)) << true;
+        QTest::newRow("not tried") << QByteArray::fromStdString(Encode(TResult{})) << true;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("no line end") << QByteArray("1 0 204 0") << false;
+        QTest::newRow("two lines") << QByteArray("1 0 204 0\n1 0 204 0\n") << false;
+        QTest::newRow("field missing") << QByteArray("1 0 204\n") << false;
+        QTest::newRow("unknown limit") << QByteArray("1 28 0 9\n") << false;
+        QTest::newRow("unknown code") << QByteArray("1 99999 0 0\n") << false;
+        QTest::newRow("negative status") << QByteArray("1 0 -204 0\n") << false;
+        QTest::newRow("words") << QByteArray("curl: (6) Could not resolve host\n") << false;
+    }
+
+    void resultLineIsReadBackOrRefused()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, valid);
+        ConnectivityExchange::TResult result;
+        QCOMPARE(ConnectivityExchange::Decode(line.toStdString(), &result), valid);
+        if (valid)
+            QCOMPARE(QByteArray::fromStdString(ConnectivityExchange::Encode(result)), line);
     }
 
     void refusedConnectionIsOfflineAtOnce()
@@ -348,13 +445,16 @@ private slots:
         QSKIP("the stalled name server stands in through the dynamic linker, which Windows has not");
 #else
         PointAt(QByteArray("http://") + StalledHost + ":" + QByteArray::number(FServer->Port()) + "/generate_204");
+        QFile::remove(FLookupLog);
         bool online = true;
         const qint64 elapsed = TimedCheck(&online);
         qInfo("verdict after %lld ms", elapsed);
         QVERIFY(!online);
-        QCOMPARE(StalledLookups.load(), 1);
-        // The lookup still runs in libcurl's resolver thread: the library stays.
-        QVERIFY(TCurlLease::Loaded());
+        QFile lookups(FLookupLog);
+        QVERIFY(lookups.open(QIODevice::ReadOnly));
+        QCOMPARE(lookups.readAll(), QByteArray(StalledHost) + '\n');
+        // The probe ended with its lookup still waiting, and was reaped.
+        QCOMPARE(Children(), QStringList());
         QVERIFY2(elapsed >= THelpsAll::ConnectTimeoutMs - 100 && elapsed <= THelpsAll::ConnectTimeoutMs + 1000,
                  QByteArray::number(elapsed));
         PointAt(FServer->Url("/generate_204"));

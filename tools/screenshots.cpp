@@ -428,6 +428,8 @@ int main(int argc, char *argv[])
     // As the program itself, with the measuring process of the build tree.
     if (qEnvironmentVariableIsEmpty("QUILLMAR_ENGINE_PATH"))
         qputenv("QUILLMAR_ENGINE_PATH", QUILLMAR_BUILT_ENGINE);
+    if (qEnvironmentVariableIsEmpty("QUILLMAR_PROBE_PATH"))
+        qputenv("QUILLMAR_PROBE_PATH", QUILLMAR_BUILT_PROBE);
     return StartProgram(argc, argv, [](TApplication &app) {
         QStringList args = QApplication::arguments().mid(1);
         const bool offline = args.removeAll(QStringLiteral("--offline")) > 0;
