@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Quillmar
 
 // Host of the elevated-command overlay. The window itself is never shown; the
@@ -284,7 +284,7 @@ Window {
                     anchors { left: parent.left; right: parent.right; top: parent.top }
                     height: 33
 
-                    Button {
+                    T.Button {
                         id: btnCopyCode
                         objectName: "BtnCopyCode"
                         anchors { right: parent.right; top: parent.top }
@@ -292,6 +292,7 @@ Window {
                         height: 33
                         visible: layAvisoCMD.hasScript
                         padding: 0
+                        horizontalPadding: 2
                         flat: true
                         text: ""
                         focus: true
@@ -372,12 +373,11 @@ Window {
                     }
                 }
 
-                ScrollView {
+                MemoScrollView {
                     id: codeScroll
                     visible: layAvisoCMD.hasScript
                     anchors { left: parent.left; right: parent.right; top: layout2.bottom; bottom: parent.bottom; leftMargin: 10; rightMargin: 10; bottomMargin: 10 }
-                    padding: 1
-                    rightPadding: 1 + (codeScrollBar.visible ? codeScrollBar.width : 0)
+                    frame: 1
                     // The desktop's plain memo: white with a thin frame, blue
                     // while it has the keyboard.
                     background: Rectangle {
@@ -385,29 +385,20 @@ Window {
                         border.width: 1
                         border.color: memoCode.activeFocus ? Style.memoFrameFocus : Style.memoFrame
                     }
-                    ScrollBar.vertical: MemoScrollBar {
-                        id: codeScrollBar
-                        parent: codeScroll
-                        x: codeScroll.width - width - 1
-                        y: codeScroll.topPadding
-                        height: codeScroll.availableHeight
-                    }
-                    ScrollBar.horizontal: MemoScrollBar {
-                        parent: codeScroll
-                        orientation: Qt.Horizontal
-                        x: codeScroll.leftPadding
-                        y: codeScroll.height - height - 1
-                        width: codeScroll.availableWidth
-                    }
 
-                    TextArea {
+                    T.TextArea {
                         id: memoCode
                         objectName: "MemoCode"
+                        // Sized by the text as laid out in the view's width, so the view
+                        // scrolls only what does not fit.
+                        implicitWidth: contentWidth + leftPadding + rightPadding
+                        implicitHeight: contentHeight + topPadding + bottomPadding
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         readOnly: false
                         selectByMouse: true
                         padding: 4
+                        leftPadding: 8
                         font: Style.overlayCodeText.font
                         color: Style.overlayCodeText.color
                         selectionColor: Style.memoFrameFocus

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Quillmar
 
@@ -38,9 +38,9 @@ Item {
         // the pointer gets the whole value in a tip.
         Accessible.role: Accessible.StaticText
         Accessible.name: cell.caption + ": " + cell.value
-        ToolTip.text: cell.value
-        ToolTip.visible: valueHover.hovered && valueText.truncated
-        ToolTip.delay: 500
+        T.ToolTip.text: cell.value
+        T.ToolTip.visible: valueHover.hovered && valueText.truncated
+        T.ToolTip.delay: 500
         HoverHandler { id: valueHover }
         text: cell.value
         textFormat: Text.PlainText

@@ -1,19 +1,19 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Shapes
 import Quillmar
 
 // Scroll bar of the multi-line panels in the desktop's classic look: a light
 // track 16 across, an arrow button at each end and a grey thumb between them.
 // Shown only while the content does not fit.
-ScrollBar {
+T.ScrollBar {
     id: control
 
     readonly property real arrowLength: Style.scrollBarSize
 
     implicitWidth: vertical ? Style.scrollBarSize : 2 * arrowLength + 20
     implicitHeight: vertical ? 2 * arrowLength + 20 : Style.scrollBarSize
-    policy: size < 1.0 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    policy: size < 1.0 ? T.ScrollBar.AlwaysOn : T.ScrollBar.AlwaysOff
     visible: size < 1.0
     minimumSize: 0.04
     // An arrow press moves about one line.
@@ -37,7 +37,7 @@ ScrollBar {
         id: button
         // +1 scrolls towards the end, -1 towards the start.
         property int direction: 1
-        required property ScrollBar bar
+        required property T.ScrollBar bar
         width: button.bar.vertical ? button.bar.width : Style.scrollBarSize
         height: button.bar.vertical ? Style.scrollBarSize : button.bar.height
 

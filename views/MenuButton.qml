@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Quillmar
 
 // An entry of the side menu or of the network sub-menu: a flat row 48 high
 // with a ring (a question mark for "Ajuda") in a 34 x 47 cell 6 from the
 // left, the label 10 further on, a chevron in a 34 x 47 cell at the right
 // edge, and a hairline separator along the bottom (the top for "Ajuda").
-Button {
+T.Button {
     id: control
     property string label: ""
     property bool separatorOnTop: false

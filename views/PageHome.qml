@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Quillmar
 
 // Home page: the promotional picture and the "Saiba Mais" button.
@@ -52,7 +52,7 @@ Item {
                 color: Style.saibaMais
                 border.width: 0
 
-                Button {
+                T.Button {
                     id: speedButton1
                     objectName: "SpeedButton1"
                     anchors.fill: parent

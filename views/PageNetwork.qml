@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Quillmar
 
@@ -237,32 +237,20 @@ Item {
             }
         }
 
-        ScrollView {
+        // The scroll bar takes its own room, as the desktop's memos do.
+        MemoScrollView {
             id: memoScroll
             anchors.fill: memoArea
             visible: !layout5.longOutput
-            padding: 0
-            // The scroll bar takes its own room, as the desktop's memos do.
-            rightPadding: memoScrollBar.visible ? memoScrollBar.width : 0
             background: null
-            ScrollBar.vertical: MemoScrollBar {
-                id: memoScrollBar
-                parent: memoScroll
-                x: memoScroll.width - width
-                y: memoScroll.topPadding
-                height: memoScroll.availableHeight
-            }
-            ScrollBar.horizontal: MemoScrollBar {
-                parent: memoScroll
-                orientation: Qt.Horizontal
-                x: memoScroll.leftPadding
-                y: memoScroll.height - height
-                width: memoScroll.availableWidth
-            }
 
-            TextArea {
+            T.TextArea {
                 id: memoResultCMD
                 objectName: "MemoResultCMD"
+                // Sized by the text as laid out in the view's width, so the view
+                // scrolls only what does not fit.
+                implicitWidth: contentWidth + leftPadding + rightPadding
+                implicitHeight: contentHeight + topPadding + bottomPadding
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 // Output to read: selectable and copyable, never typed into.
@@ -322,7 +310,7 @@ Item {
             Accessible.role: Accessible.EditableText
             Accessible.name: "Resultado do comando"
             Accessible.readOnly: true
-            ScrollBar.vertical: MemoScrollBar {
+            T.ScrollBar.vertical: MemoScrollBar {
                 parent: memoLongOutput
                 x: memoLongOutput.width - width
                 y: 0

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Quillmar
 
 // "Relatório do atendimento": the report over the main window's content, in
@@ -184,32 +184,29 @@ FocusScope {
                 }
             }
 
-            ScrollView {
+            MemoScrollView {
                 id: scroll
                 anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom; leftMargin: 10; rightMargin: 10; bottomMargin: 10 }
-                padding: 1
-                rightPadding: 1 + (vbar.visible ? vbar.width : 0)
+                frame: 1
                 background: Rectangle {
                     color: Style.white
                     border.width: 1
                     border.color: memo.activeFocus ? Style.memoFrameFocus : Style.memoFrame
                 }
-                ScrollBar.vertical: MemoScrollBar {
-                    id: vbar
-                    parent: scroll
-                    x: scroll.width - width - 1
-                    y: scroll.topPadding
-                    height: scroll.availableHeight
-                }
-                TextArea {
+                T.TextArea {
                     id: memo
                     objectName: "MemoRelatorio"
+                    // Sized by the text as laid out in the view's width, so the view
+                    // scrolls only what does not fit.
+                    implicitWidth: contentWidth + leftPadding + rightPadding
+                    implicitHeight: contentHeight + topPadding + bottomPadding
                     text: TReportView.Text
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     readOnly: true
                     selectByMouse: true
                     padding: 4
+                    leftPadding: 8
                     font: Style.overlayCodeText.font
                     color: Style.overlayCodeText.color
                     selectionColor: Style.memoFrameFocus

@@ -1,16 +1,17 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Quillmar
 
 // A flat white-on-grey button of the report's panel bar, in the look of the
 // overlay's copy button: a glyph 35 left of its label.
-Button {
+T.Button {
     id: control
     property string label: ""
     property url glyph: ""
 
     height: 33
     padding: 0
+    horizontalPadding: 2
     flat: true
     text: ""
     focusPolicy: Qt.StrongFocus
