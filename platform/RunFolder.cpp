@@ -90,11 +90,17 @@ QString TRunFolder::Path() const
 int TRunFolder::RemoveStale(const QString &parent)
 {
     int removed = 0;
-    const QFileInfoList folders = QDir(parent).entryInfoList({QLatin1String(Prefix) + QLatin1Char('*')},
-                                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    // The prefix compared here rather than as a name filter, which would
+    // compile a regular expression (and its JIT) into every start.
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+#endif
+    const QFileInfoList folders = QDir(parent).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QFileInfo &folder : folders) {
-        if (folder.isSymLink())
+        if (!folder.fileName().startsWith(QLatin1String(Prefix), sensitivity) || folder.isSymLink())
             continue;
 #ifndef Q_OS_WIN
         // Another user's run is not ours to judge.

@@ -6,13 +6,26 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QRegularExpression>
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
 #endif
 
 namespace {
+
+// Only what a server name may hold: letters, digits, dot, underscore and
+// hyphen stay, anything else becomes an underscore.
+QString NamePart(QString text)
+{
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                          u == u'.' || u == u'_' || u == u'-';
+        if (!kept)
+            c = QLatin1Char('_');
+    }
+    return text;
+}
 
 // The display this run draws on: a start on another display (another X or
 // Wayland session of the same user) opens its own window.
@@ -21,8 +34,7 @@ QString DisplayKey()
     QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (display.isEmpty())
         display = qEnvironmentVariable("DISPLAY");
-    display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-    return display.isEmpty() ? QStringLiteral("none") : display;
+    return display.isEmpty() ? QStringLiteral("none") : NamePart(display);
 }
 
 #ifndef Q_OS_WIN
@@ -43,9 +55,7 @@ TSingleInstance::~TSingleInstance() = default;
 QString TSingleInstance::ServerName(const QString &appId)
 {
 #ifdef Q_OS_WIN
-    QString user = qEnvironmentVariable("USERNAME");
-    user.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-    return appId + QLatin1Char('-') + user + QLatin1Char('-') + DisplayKey();
+    return appId + QLatin1Char('-') + NamePart(qEnvironmentVariable("USERNAME")) + QLatin1Char('-') + DisplayKey();
 #else
     const QString uid = QString::number(::getuid());
     // The runtime folder only when it is really this user's own (0700);
