@@ -23,10 +23,10 @@ QSize Asked(QSize sourceSize)
     return AtASize(sourceSize) ? sourceSize : QSize();
 }
 
-QImage Decode(const QString &path, QSize sourceSize)
+QImage Decode(const QString &path, QSize sourceSize, TPictureProvider::TFill fill)
 {
     QImageReader reader(path);
-    if (const QSize at = TPictureProvider::DecodeSize(reader.size(), sourceSize); at.isValid())
+    if (const QSize at = TPictureProvider::DecodeSize(reader.size(), sourceSize, fill); at.isValid())
         reader.setScaledSize(at);
     QImage image = reader.read();
     // The form it is drawn in, made here rather than on the UI thread.
@@ -36,29 +36,36 @@ QImage Decode(const QString &path, QSize sourceSize)
 }
 } // namespace
 
-TPictureProvider::TPictureProvider(const QString &folder, const QList<TPicture> &files, const QStringList &later)
-    : QQuickImageProvider(QQmlImageProviderBase::Image), FFolder(folder), FLater(later)
+TPictureProvider::TPictureProvider(const QString &folder, const QList<TPicture> &files, const QList<TPicture> &later)
+    : QQuickImageProvider(QQmlImageProviderBase::Image), FFolder(folder)
 {
     using Promises = std::vector<std::pair<TPicture, std::promise<QImage>>>;
     auto now = std::make_shared<Promises>();
     auto held = std::make_shared<Promises>();
     for (const TPicture &file : files)
-        now->emplace_back(TPicture(file.File, Asked(file.SourceSize)), std::promise<QImage>());
-    for (const QString &file : later)
-        held->emplace_back(TPicture(file), std::promise<QImage>());
+        now->emplace_back(TPicture(file.File, Asked(file.SourceSize), file.Fill), std::promise<QImage>());
+    for (const TPicture &file : later) {
+        held->emplace_back(TPicture(file.File, Asked(file.SourceSize), file.Fill), std::promise<QImage>());
+        FLater.append(file.File);
+    }
     for (const auto &promises : {now, held}) {
-        for (auto &[picture, promise] : *promises)
+        for (auto &[picture, promise] : *promises) {
             FDecoded.emplace(picture.File, TAhead{picture.SourceSize, promise.get_future().share()});
+            if (picture.Fill == TFill::Stretched)
+                FStretched.append(picture.File);
+        }
     }
     FDecoder.reset(QThread::create([this, folder, now, held, goOn = FGoOn.get_future()] {
         for (auto &[picture, promise] : *now)
-            promise.set_value(Decode(QDir(folder).filePath(picture.File), picture.SourceSize));
+            promise.set_value(Decode(QDir(folder).filePath(picture.File), picture.SourceSize, picture.Fill));
         if (held->empty())
             return;
         goOn.wait();
         // Going away before anything asked for them: nothing waits on them.
-        for (auto &[picture, promise] : *held)
-            promise.set_value(FStopping ? QImage() : Decode(QDir(folder).filePath(picture.File), picture.SourceSize));
+        for (auto &[picture, promise] : *held) {
+            promise.set_value(FStopping ? QImage()
+                                        : Decode(QDir(folder).filePath(picture.File), picture.SourceSize, picture.Fill));
+        }
     }));
     // Not below the UI thread: a window that needs a picture waits for it.
     FDecoder->start();
@@ -70,7 +77,8 @@ TPictureProvider *TPictureProvider::ProgramPictures()
     return new TPictureProvider(QStringLiteral(":/qt/qml/Quillmar/assets/pictures"),
                                 {TPicture(QStringLiteral("splash_background.png")),
                                  TPicture(QStringLiteral("logo.png"), SplashLogoSize(screen ? screen->devicePixelRatio() : 1.0))},
-                                {QStringLiteral("home_promo.png")});
+                                {TPicture(QStringLiteral("home_promo.png"), HomePictureSize(screen ? screen->devicePixelRatio() : 1.0),
+                                          TFill::Stretched)});
 }
 
 QSize TPictureProvider::SplashLogoSize(qreal devicePixelRatio)
@@ -79,10 +87,25 @@ QSize TPictureProvider::SplashLogoSize(qreal devicePixelRatio)
     return QSize(qRound(635 * devicePixelRatio), qRound((129 - 6) * devicePixelRatio));
 }
 
-QSize TPictureProvider::DecodeSize(QSize original, QSize sourceSize)
+QSize TPictureProvider::HomePictureSize(qreal devicePixelRatio)
+{
+    // The window (1024 x 690) less the side menu (221) and the margins each
+    // side of the pages (1 + 1), and the picture's own left margin (10); less
+    // the title bar (33) and the margins above and below the pages. No
+    // message is docked below the pages then.
+    return QSize(qRound((1024 - 221 - 2 - 10) * devicePixelRatio), qRound((690 - 33 - 2) * devicePixelRatio));
+}
+
+QSize TPictureProvider::DecodeSize(QSize original, QSize sourceSize, TFill fill)
 {
     if (!AtASize(sourceSize) || original.isEmpty())
         return {};
+    if (fill == TFill::Stretched) {
+        // Never larger than the file: a larger window only stretches it.
+        const QSize at(sourceSize.width() > 0 ? std::min(sourceSize.width(), original.width()) : original.width(),
+                       sourceSize.height() > 0 ? std::min(sourceSize.height(), original.height()) : original.height());
+        return at == original ? QSize() : at;
+    }
     // The larger of the two scales: the picture covers the size, and the
     // item then fits it (or crops it) into its own.
     qreal ratio = 0;
@@ -122,7 +145,10 @@ QImage TPictureProvider::requestImage(const QString &id, QSize *size, const QSiz
             FDecoded.erase(found);
         }
     }
-    const QImage image = decoded.valid() ? decoded.get() : Decode(QDir(FFolder).filePath(id), asked);
+    const QImage image = decoded.valid()
+                             ? decoded.get()
+                             : Decode(QDir(FFolder).filePath(id), asked,
+                                      FStretched.contains(id) ? TFill::Stretched : TFill::Proportional);
     if (size)
         *size = image.size();
     return image;

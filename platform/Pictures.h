@@ -25,23 +25,31 @@ class QThread;
 // file reads. One asked for at a source size is served as an image item with
 // a fill mode that keeps proportions (fit or crop) reads its file at that
 // size: scaled, proportions kept, to cover the size, and the item fits it.
+// A picture drawn stretched is served at the size asked, each side no larger
+// than the file's, so the item draws it as decoded.
 class TPictureProvider : public QQuickImageProvider
 {
 public:
     static constexpr const char *Id = "pictures";
 
+    enum class TFill { Proportional, Stretched };
+
     // A picture to decode ahead: whole, or at the source size it will be
-    // asked for.
+    // asked for, and how its image item fills itself with it.
     struct TPicture
     {
-        TPicture(const QString &file, QSize sourceSize = {}) : File(file), SourceSize(sourceSize) {}
+        TPicture(const QString &file, QSize sourceSize = {}, TFill fill = TFill::Proportional)
+            : File(file), SourceSize(sourceSize), Fill(fill)
+        {
+        }
         QString File;
         QSize SourceSize;
+        TFill Fill;
     };
 
     // folder: where the files are (a resource folder); files: the ones to
     // decode, those needed first first; later: the ones held back.
-    TPictureProvider(const QString &folder, const QList<TPicture> &files, const QStringList &later = {});
+    TPictureProvider(const QString &folder, const QList<TPicture> &files, const QList<TPicture> &later = {});
     ~TPictureProvider() override;
     // The program's own: the splash's background and logo now, the home
     // page's picture later. For the engine to own.
@@ -49,9 +57,12 @@ public:
     // The source size the splash asks its logo at, on a screen of that
     // pixel ratio.
     static QSize SplashLogoSize(qreal devicePixelRatio);
+    // The size, in the screen's pixels, the home page asks its picture at in
+    // the main window as it opens, on a screen of that pixel ratio.
+    static QSize HomePictureSize(qreal devicePixelRatio);
     // The size an image item with a proportional fill mode decodes a picture
     // of size original at for a source size; invalid: whole.
-    static QSize DecodeSize(QSize original, QSize sourceSize);
+    static QSize DecodeSize(QSize original, QSize sourceSize, TFill fill = TFill::Proportional);
 
     // Lets the held-back pictures be decoded; any thread, any number of times.
     void DecodeLater();
@@ -68,6 +79,7 @@ private:
     };
     std::map<QString, TAhead> FDecoded;
     QStringList FLater;
+    QStringList FStretched;
     std::promise<void> FGoOn;
     std::once_flag FGoOnOnce;
     std::atomic<bool> FStopping{false};

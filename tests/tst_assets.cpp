@@ -759,6 +759,42 @@ private slots:
         QCOMPARE(provided, fromFile);
     }
 
+    // A picture drawn stretched is decoded at the size asked, each side no
+    // larger than the file's, whether decoded ahead at that size or, asked
+    // at another, on the spot; as the file reads at that size.
+    void stretchedPicturesAreDecodedAtTheAskedSize_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<bool>("ahead");
+        QTest::addColumn<QSize>("decoded");
+        const QSize drawn = TPictureProvider::HomePictureSize(1);
+        QTest::newRow("as drawn, ahead") << drawn << true << drawn;
+        QTest::newRow("twice the pixels, ahead") << TPictureProvider::HomePictureSize(2) << true << QSize(870, 875);
+        QTest::newRow("maximised, on the spot") << QSize(1700, 1000) << false << QSize(870, 875);
+        QTest::newRow("one side beyond the file, on the spot") << QSize(900, 600) << false << QSize(870, 600);
+    }
+
+    void stretchedPicturesAreDecodedAtTheAskedSize()
+    {
+        QFETCH(QSize, asked);
+        QFETCH(bool, ahead);
+        QFETCH(QSize, decoded);
+        const QString folder = kAssets + QStringLiteral("pictures");
+        const QString file = QStringLiteral("home_promo.png");
+        QImageReader reader(folder + QLatin1Char('/') + file);
+        if (reader.size() != decoded)
+            reader.setScaledSize(decoded);
+        QImage expected = reader.read();
+        expected.convertTo(QImage::Format_ARGB32_Premultiplied);
+        using TPicture = TPictureProvider::TPicture;
+        TPictureProvider pictures(
+            folder, {}, {TPicture(file, ahead ? asked : TPictureProvider::HomePictureSize(1), TPictureProvider::TFill::Stretched)});
+        pictures.DecodeLater();
+        QSize size;
+        QCOMPARE(pictures.requestImage(file, &size, asked), expected);
+        QCOMPARE(size, decoded);
+    }
+
     // A picture held back for later is decoded once released, or at once
     // when asked for first; a provider that never let it go still ends.
     void heldBackPicturesAreServed_data()

@@ -157,6 +157,16 @@ private Q_SLOTS:
         QVERIFY(!app->Terminated());
         QCOMPARE(FormMain->Window()->title(), QStringLiteral("Varnhold Tools"));
         QCOMPARE(FormMain->Window()->size(), QSize(1024, 690));
+        // The home picture is asked for at the size the picture provider
+        // decoded it at: the size it is drawn at, less any message docked
+        // below the pages.
+        const QQuickItem *picture = Item(FormMain, "Rectangle2");
+        const QSize asked = picture->property("sourceSize").toSize();
+        const qreal ratio = FormMain->Window()->devicePixelRatio();
+        QCOMPARE(QSize(qRound(asked.width() * ratio), qRound(asked.height() * ratio)),
+                 TPictureProvider::HomePictureSize(ratio));
+        QCOMPARE(asked.width(), qRound(picture->width()));
+        QCOMPARE(asked.height(), qRound(picture->height() + Item(FormMain, "BottomDock")->height()));
         const QRect screen = FormMain->Window()->screen()->availableGeometry();
         const QPoint centre = FormMain->Window()->geometry().center();
         QVERIFY2((centre - screen.center()).manhattanLength() <= 4, "main window centred on the screen");

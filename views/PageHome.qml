@@ -20,6 +20,17 @@ Item {
         anchors { fill: parent; leftMargin: Style.panelMargin }
         source: Style.picture.home
         fillMode: Image.Stretch
+        // Decoded at the size it is drawn (the image item scales a picture
+        // provider's source size by the screen's pixel ratio), no larger than
+        // the file. The size is worked out from the window: the anchored item
+        // takes it in steps while the window is made, and a message docked
+        // below the page shortens it for a while; each change would decode
+        // the picture again. The window less the side menu, the page's frame
+        // and margin, and the title bar. The picture provider decodes it at
+        // the window's first size ahead (HomePictureSize); a resize decodes
+        // it again.
+        sourceSize.width: Math.round(Window.width - Style.sideMenuWidth - 2 - Style.panelMargin)
+        sourceSize.height: Math.round(Window.height - Style.titleBarHeight - 2)
         smooth: true
 
         Item {
