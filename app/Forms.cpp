@@ -13,11 +13,13 @@
 #include "views/Widgets.View.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 namespace {
 
 // The launcher's name (packaging/linux/<id>.desktop), the socket's too.
 constexpr const char *AppId = "com.varnhold.Quillmar";
+constexpr int IdleThreadExpiryMs = 1000;
 
 // Brings the program's main window to the front, out of the task bar if it
 // was minimised; its show handler does not run again.
@@ -53,6 +55,10 @@ int StartProgram(int argc, char *argv[], const std::function<int(TApplication &a
         Drawing::UseSoftwareDrawing();
         QApplication toolkit(argc, argv);
         QApplication::setApplicationName(QStringLiteral("Quillmar"));
+        // Qt spreads the scaling and conversion of large pictures over its
+        // pool, a thread per core; idle, each keeps its stack and heap for
+        // 30 s. The start decodes its pictures once, so they go after 1 s.
+        QThreadPool::globalInstance()->setExpiryTimeout(IdleThreadExpiryMs);
         // Wayland and the desktops match the windows to the launcher by it.
         QGuiApplication::setDesktopFileName(QLatin1String(AppId));
         Translations::LoadQtPortuguese();
