@@ -135,9 +135,11 @@ private Q_SLOTS:
         QVERIFY(!FormBrowser->Visible());
         QCOMPARE(FormSplash->Window()->size(), QSize(635, 396));
         QCOMPARE(FormSplash->Window()->title(), QStringLiteral("Quillmar"));
-        // The logo is asked for at the size the picture provider decoded it at.
-        QCOMPARE(Item(FormSplash, "Image1")->property("sourceSize").toSize(),
-                 TPictureProvider::SplashLogoSize(FormSplash->Window()->devicePixelRatio()));
+        // The logo is asked for at the size the picture provider decoded it
+        // at: the image item scales a provider's source size by the ratio.
+        const qreal ratio = FormSplash->Window()->devicePixelRatio();
+        QCOMPARE(Item(FormSplash, "Image1")->property("sourceSize").toSize() * ratio,
+                 TPictureProvider::SplashLogoSize(ratio));
         // The main window's info timer ticks from creation on, the processing timer waits.
         QVERIFY(FormMain->TimerGetInfoNetwork.isActive());
         QVERIFY(!FormMain->TimerProcessando.isActive());

@@ -42,10 +42,12 @@ Window {
                 // picture would shimmer. The size is worked out from the
                 // window and the band rather than read from the anchored item,
                 // which takes it in steps while the window is made: each step
-                // would decode the picture again. The picture provider decodes
-                // it at this size ahead of the window (SplashLogoSize).
-                sourceSize.width: Math.round(window.width * Screen.devicePixelRatio)
-                sourceSize.height: Math.round((rectangle2.height - strip.height) * Screen.devicePixelRatio)
+                // would decode the picture again. The image item asks a
+                // picture provider for this size times the screen's pixel
+                // ratio, which the provider decodes ahead of the window
+                // (SplashLogoSize).
+                sourceSize.width: Math.round(window.width)
+                sourceSize.height: Math.round(rectangle2.height - strip.height)
                 smooth: true
                 cache: false
             }
