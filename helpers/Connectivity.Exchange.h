@@ -1,27 +1,14 @@
 #pragma once
 
-#include <curl/curl.h>
+#include "helpers/Connectivity.Limits.h"
 
-#include <chrono>
+#include <curl/curl.h>
 
 // The connectivity check's HEAD over libcurl, free of Qt: the program runs it
 // in a short-lived process of its own where it can (the libraries libcurl
 // brings, OpenSSL's among them, stay loaded for good once used), and in its
 // own process elsewhere.
 namespace ConnectivityExchange {
-
-constexpr long ConnectTimeoutMs = 2000;  // name resolution + TCP
-constexpr long ResponseTimeoutMs = 2000; // from the established connection
-constexpr long MaxRedirects = 5;
-// The whole exchange, every hop included.
-constexpr long OverallTimeoutMs = ConnectTimeoutMs + ResponseTimeoutMs;
-// How often a wait looks whether the check is called off.
-constexpr long StopLookMs = 50;
-
-using TClock = std::chrono::steady_clock;
-
-// Which of the check's limits ran out.
-enum class TLimit { None = 0, Connect = 1, Response = 2, Overall = 3 };
 
 struct TResult
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpers/Connectivity.Exchange.h"
+#include "helpers/Connectivity.Limits.h"
 
 #include <QByteArray>
 #include <QString>
